@@ -1,0 +1,309 @@
+// Making a move with the new per-ply state built incrementally, legality decided on
+// the way, and taking it back exactly.
+#include <cstdio>
+
+#include "board/board.h"
+#include "shell/shell.h"
+
+namespace board {
+
+namespace {
+
+inline void move_piece(int from, int to) {
+  uint32_t* slot = board[from];
+  board[to] = slot;
+  board[from] = nullptr;
+  *slot = (*slot & 0xffff0000u) | uint32_t(to);
+}
+
+inline void move_back(int from, int to) { move_piece(to, from); }
+
+inline void remove_piece(ply_state& before, int square) {
+  uint32_t* slot = board[square];
+  *slot = 0;
+  before.captured_slot = slot;
+}
+
+inline void restore_captured(const ply_state& before, int square, int type) {
+  uint32_t* slot = before.captured_slot;
+  *slot = make_entry(type, square);
+  board[square] = slot;
+}
+
+// The opponent's signature in the new record loses one captured piece.
+inline void mat_update(ply_state& next, int opponent, int captured) {
+  if (captured < QUEEN || captured > PAWN) shell::fatal_printf("Bad piece (mat_update): %d\n", captured);
+  next.material[colour_index(opponent)] -= material_unit[captured];
+}
+
+inline void material_promo_update(ply_state& next, int mover, int promotion, int captured) {
+  if (promotion < QUEEN || promotion > KNIGHT)
+    shell::fatal_printf("Bad piece (material_promo_update): %d\n", promotion);
+  if (captured < 0 || captured > KNIGHT || captured == KING)
+    shell::fatal_printf("Bad piece (material_promo_update2): %d\n", captured);
+  next.material[colour_index(mover)] += material_unit[promotion] - MAT_PAWN;
+  next.material[colour_index(mover ^ 32)] -= material_unit[captured];
+}
+
+inline void xor_lost_castling_keys(Key& key, int old_rights, int new_rights) {
+  for (int bit : {WHITE_OO, BLACK_OO, WHITE_OOO, BLACK_OOO})
+    if ((old_rights & bit) && !(new_rights & bit)) key ^= castling_key(bit);
+}
+
+// Rights lost by a piece leaving or entering a king or rook home square; 1 when any changed.
+int update_castling_rights(ply_state& next, int mover, int from, int to, int rights) {
+  int r = next.castling;
+  if (mover == WHITE) {
+    if (rights & 3) {
+      if (from == SQ_E1) {
+        next.castling = r & ~3;
+        return 1;
+      }
+      if (from == SQ_H1) r &= ~WHITE_OO;
+      if (from == SQ_A1) r &= ~WHITE_OOO;
+    }
+    if (rights & 12) {
+      if (to == SQ_H8) r &= ~BLACK_OO;
+      if (to == SQ_A8) r &= ~BLACK_OOO;
+    }
+  } else {
+    if (rights & 12) {
+      if (from == SQ_E8) {
+        next.castling = r & ~12;
+        return 1;
+      }
+      if (from == SQ_H8) r &= ~BLACK_OO;
+      if (from == SQ_A8) r &= ~BLACK_OOO;
+    }
+    if (rights & 3) {
+      if (to == SQ_H1) r &= ~WHITE_OO;
+      if (to == SQ_A1) r &= ~WHITE_OOO;
+    }
+  }
+  bool changed = r != next.castling;
+  next.castling = r;
+  return changed;
+}
+
+inline bool king_attacked(const ply_state& next, int mover) {
+  return square_attacked(mover ^ 32, next.king_sq[colour_index(mover)]) != 0;
+}
+
+int make_normal(move_entry& entry, ply_state& before, ply_state& next, int mover, int from, int to) {
+  const int opponent = mover ^ 32;
+  const int captured = entry.captured;
+  if (is_tactical(entry)) {
+    remove_piece(before, to);
+    next.plies_since_conversion = 0;
+    mat_update(next, opponent, captured);
+  }
+  const int type = entry_type(*board[from]);
+  move_piece(from, to);
+  if (type == KING) next.king_sq[colour_index(mover)] = uint8_t(to);
+  if (type == PAWN) next.plies_since_conversion = 0;
+  if (king_attacked(next, mover)) return 0;
+
+  next.hash_key ^= side_key() ^ piece_key(mover, type, from) ^ piece_key(mover, type, to);
+  if (captured) next.hash_key ^= piece_key(opponent, captured, to);
+  if (type == PAWN) {
+    next.pawn_key ^= piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
+    if (captured == PAWN) next.pawn_key ^= piece_key(opponent, PAWN, to);
+  } else if (captured == PAWN) {
+    next.pawn_key ^= piece_key(opponent, PAWN, to);
+  }
+  if (before.castling && update_castling_rights(next, mover, from, to, before.castling)) {
+    xor_lost_castling_keys(next.hash_key, before.castling, next.castling);
+    next.plies_since_conversion = 0;
+  }
+  return 1;
+}
+
+int make_double_step(ply_state& next, int mover, int from, int to) {
+  move_piece(from, to);
+  if (king_attacked(next, mover)) return 0;
+  next.ep_sq = uint8_t(from ^ 0x30);
+  next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
+  next.hash_key ^= ep_key(next.ep_sq);
+  next.pawn_key ^= piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
+  return 1;
+}
+
+int make_en_passant(ply_state& before, ply_state& next, int mover, int from, int to) {
+  const int opponent = mover ^ 32;
+  const int victim_square = mover == WHITE ? to - 16 : to + 16;
+  remove_piece(before, victim_square);
+  board[victim_square] = nullptr;
+  move_piece(from, to);
+  if (king_attacked(next, mover)) return 0;
+  mat_update(next, opponent, PAWN);
+  const Key pawns = piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to) ^
+                    piece_key(opponent, PAWN, to ^ 0x10);
+  next.hash_key ^= side_key() ^ pawns;
+  next.pawn_key ^= pawns;
+  return 1;
+}
+
+int make_castling(const ply_state& before, ply_state& next, int mover, int to) {
+  const int opponent = mover ^ 32;
+  const int back = mover == WHITE ? 0x00 : 0x70;
+  const bool king_side = to == back + 6;
+  const int rook_from = king_side ? back + 7 : back;
+  const int rook_to = king_side ? back + 5 : back + 3;
+  const int king_from = back + 4;
+  move_piece(rook_from, rook_to);
+  move_piece(king_from, to);
+  const int step = king_side ? 1 : -1;
+  for (int sq = king_from; sq != to + step; sq += step)
+    if (square_attacked(opponent, sq)) return 0;
+  next.king_sq[colour_index(mover)] = uint8_t(to);
+  next.castling &= mover == WHITE ? ~3 : ~12;
+  next.hash_key ^= side_key();
+  if (to != SQ_G1 && to != SQ_C1 && to != SQ_G8 && to != SQ_C8)
+    shell::err_printf("update_hash_castling - invalid destination\n");
+  else
+    next.hash_key ^= piece_key(mover, KING, king_from) ^ piece_key(mover, KING, to) ^
+                     piece_key(mover, ROOK, rook_from) ^ piece_key(mover, ROOK, rook_to);
+  xor_lost_castling_keys(next.hash_key, before.castling, next.castling);
+  return 1;
+}
+
+int make_promotion(move_entry& entry, ply_state& before, ply_state& next, int mover, int from, int to) {
+  const int opponent = mover ^ 32;
+  const int captured = entry.captured;
+  const int promotion = entry.promotion;
+  if (captured) {
+    remove_piece(before, to);
+    if (before.castling) {
+      int r = next.castling;
+      if (mover == WHITE) {
+        if (to == SQ_H8) r &= ~BLACK_OO;
+        else if (to == SQ_A8) r &= ~BLACK_OOO;
+      } else {
+        if (to == SQ_H1) r &= ~WHITE_OO;
+        else if (to == SQ_A1) r &= ~WHITE_OOO;
+      }
+      if (r != next.castling) {
+        xor_lost_castling_keys(next.hash_key, before.castling, r);
+        next.castling = r;
+      }
+    }
+  }
+  uint32_t* pawn = board[from];
+  before.promoted_slot = pawn;
+  *pawn = 0;
+  board[from] = nullptr;
+  int& end = pieces_end(mover);
+  uint32_t* slot = &piece_list[end++];
+  *slot = make_entry(promotion, to);
+  board[to] = slot;
+  if (king_attacked(next, mover)) return 0;
+  material_promo_update(next, mover, promotion, captured);
+  next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, promotion, to);
+  if (captured) next.hash_key ^= piece_key(opponent, captured, to);
+  next.pawn_key ^= piece_key(mover, PAWN, from);
+  return 1;
+}
+
+#ifndef NDEBUG
+// The new position is checked as its side to move will see it.
+void check_after_make() {
+  ++ply;
+  turn ^= 32;
+  assert_consistent("make_move");
+  --ply;
+  turn ^= 32;
+}
+#endif
+
+}  // namespace
+
+int make_move(move_entry& entry, int p) {
+  ply_state& before = ply_states[p];
+  ply_state& next = ply_states[p + 1];
+  next = before;
+  next.plies_since_conversion = before.plies_since_conversion + 1;
+  if (before.ep_sq) {
+    next.hash_key ^= ep_key(before.ep_sq);
+    next.ep_sq = 0;
+  }
+  const int mover = turn;
+  const int from = move_from(entry.move);
+  const int to = move_to(entry.move);
+  int legal;
+  switch (entry.kind) {
+    case KIND_NORMAL:
+      legal = make_normal(entry, before, next, mover, from, to);
+      break;
+    case KIND_DOUBLE_STEP:
+      next.plies_since_conversion = 0;
+      legal = make_double_step(next, mover, from, to);
+      break;
+    case KIND_EP:
+      next.plies_since_conversion = 0;
+      legal = make_en_passant(before, next, mover, from, to);
+      break;
+    case KIND_CASTLE:
+      next.plies_since_conversion = 0;
+      legal = make_castling(before, next, mover, to);
+      break;
+    case KIND_PROMOTION:
+      next.plies_since_conversion = 0;
+      legal = make_promotion(entry, before, next, mover, from, to);
+      break;
+    case TT_MOVE_MARK:
+      shell::abort_printf("trying to execute hashmove");
+    default:
+      next.plies_since_conversion = 0;
+      std::printf("warning: make_move oops\n");
+      return 1;
+  }
+#ifndef NDEBUG
+  if (legal) check_after_make();
+#endif
+  return legal;
+}
+
+int Undo_move(move_entry& entry, int p) {
+  const ply_state& before = ply_states[p];
+  const int from = move_from(entry.move);
+  const int to = move_to(entry.move);
+  switch (entry.kind) {
+    case KIND_NORMAL:
+      move_back(from, to);
+      if (is_tactical(entry)) restore_captured(before, to, entry.captured);
+      break;
+    case KIND_DOUBLE_STEP:
+      move_back(from, to);
+      break;
+    case KIND_EP:
+      move_back(from, to);
+      restore_captured(before, turn == WHITE ? to - 16 : to + 16, PAWN);
+      break;
+    case KIND_CASTLE:
+      move_back(from, to);
+      if (to == SQ_G1) move_back(SQ_H1, SQ_F1);
+      else if (to == SQ_G8) move_back(SQ_H8, SQ_F8);
+      else if (to == SQ_C1) move_back(SQ_A1, SQ_D1);
+      else if (to == SQ_C8) move_back(SQ_A8, SQ_D8);
+      break;
+    case KIND_PROMOTION: {
+      *board[to] = 0;
+      if (entry.captured)
+        restore_captured(before, to, entry.captured);
+      else
+        board[to] = nullptr;
+      uint32_t* pawn = before.promoted_slot;
+      *pawn = make_entry(PAWN, from);
+      board[from] = pawn;
+      --pieces_end(turn);
+      break;
+    }
+    default:
+      shell::log_printf("Undo_move: couldn't undo special move\n");
+      return 1;
+  }
+  BOARD_CHECK("Undo_move");
+  return 1;
+}
+
+}  // namespace board

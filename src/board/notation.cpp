@@ -1,0 +1,174 @@
+// Writing moves in coordinate form and reading them in algebraic form against
+// the legal moves of the position.
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "shell/shell.h"
+
+namespace board {
+
+char* square_to_text(int square, char* buffer) {
+  buffer[0] = char('a' + (square & 0xf));
+  buffer[1] = char('1' + ((square >> 4) & 0xf));
+  buffer[2] = '\0';
+  return buffer;
+}
+
+char piece_char(int type) {
+  static const char chars[] = " kqrbnp";
+  return type >= 0 && type <= 6 ? chars[type] : '?';
+}
+
+char* move_text(const move_entry& entry, char* buffer) {
+  square_to_text(move_from(entry.move), buffer);
+  square_to_text(move_to(entry.move), buffer + 2);
+  buffer[4] = entry.promotion ? piece_char(entry.promotion) : '\0';
+  buffer[5] = '\0';
+  return buffer;
+}
+
+int print_move(FILE* stream, const move_entry& entry) {
+  if (entry.move == 0) return 0;
+  char from[3], to[3];
+  std::fprintf(stream, "%s%s%c ", square_to_text(move_from(entry.move), from),
+               square_to_text(move_to(entry.move), to), piece_char(entry.promotion));
+  if (entry.kind == TT_MOVE_MARK) std::fputs("<HT>", stream);
+  return 1;
+}
+
+namespace {
+
+constexpr int ANY = 8;
+
+struct SanMove {
+  int target = 0;
+  int type = PAWN;
+  int from_file = ANY;
+  int from_rank = ANY;
+  int promotion = 0;
+};
+
+inline bool is_file(char c) { return c >= 'a' && c <= 'h'; }
+inline bool is_rank(char c) { return c >= '1' && c <= '8'; }
+inline bool at_end(char c) { return static_cast<unsigned char>(c) < 32; }
+
+int piece_letter_type(char c) {
+  switch (c) {
+    case 'K': return KING;
+    case 'Q': return QUEEN;
+    case 'R': return ROOK;
+    case 'B': return BISHOP;
+    case 'N': return KNIGHT;
+    default: return 0;
+  }
+}
+
+inline int square_of(char file, char rank) { return (rank - '1') * 16 + (file - 'a'); }
+
+bool starts_with_any(const char* s, const char* a, const char* b, const char* c) {
+  return std::strncmp(s, a, std::strlen(a)) == 0 || std::strncmp(s, b, std::strlen(b)) == 0 ||
+         std::strncmp(s, c, std::strlen(c)) == 0;
+}
+
+bool parse_piece_move(const char* r, SanMove& m) {
+  if (is_file(r[0]) && is_rank(r[1])) {
+    if (at_end(r[2])) {
+      m.target = square_of(r[0], r[1]);
+      return true;
+    }
+    if (!is_file(r[2]) || !is_rank(r[3])) return false;
+    m.from_file = r[0] - 'a';
+    m.from_rank = r[1] - '1';
+    m.target = square_of(r[2], r[3]);
+    return true;
+  }
+  if (is_file(r[0]) && is_file(r[1]) && is_rank(r[2])) {
+    m.from_file = r[0] - 'a';
+    m.target = square_of(r[1], r[2]);
+    return true;
+  }
+  if (is_rank(r[0]) && is_file(r[1]) && is_rank(r[2])) {
+    m.from_rank = r[0] - '1';
+    m.target = square_of(r[1], r[2]);
+    return true;
+  }
+  return false;
+}
+
+bool parse_pawn_move(const char* s, SanMove& m) {
+  if (!is_file(s[0])) return false;
+  const char* after;
+  if (is_rank(s[1]) && is_file(s[2])) {
+    if (!is_rank(s[3])) return false;
+    m.from_file = s[0] - 'a';
+    m.from_rank = s[1] - '1';
+    m.target = square_of(s[2], s[3]);
+    after = s + 4;
+  } else if (is_rank(s[1])) {
+    m.target = square_of(s[0], s[1]);
+    after = s + 2;
+  } else if (is_file(s[1]) && is_rank(s[2])) {
+    m.from_file = s[0] - 'a';
+    m.target = square_of(s[1], s[2]);
+    after = s + 3;
+  } else {
+    return false;
+  }
+  if (at_end(*after)) return true;
+  m.promotion = piece_letter_type(*after);
+  return m.promotion != 0;
+}
+
+bool parse_san(const char* s, SanMove& m) {
+  const int back_rank = turn == WHITE ? 0 : 7;
+  if (starts_with_any(s, "ooo", "000", "OOO") || starts_with_any(s, "oo", "00", "OO")) {
+    const bool queen_side = starts_with_any(s, "ooo", "000", "OOO");
+    m.type = KING;
+    m.from_file = 4;
+    m.from_rank = back_rank;
+    m.target = back_rank * 16 + (queen_side ? 2 : 6);
+    return true;
+  }
+  if (int type = piece_letter_type(s[0])) {
+    m.type = type;
+    return parse_piece_move(s + 1, m);
+  }
+  return parse_pawn_move(s, m);
+}
+
+}  // namespace
+
+int parse_san_move(const char* text, move_entry& out) {
+  if (shell::search_state != shell::STATE_IDLE) return 0;
+  char s[128];
+  size_t n = 0;
+  for (const char* c = text; *c && n < sizeof s - 1; ++c)
+    if (!std::strchr("\n #+-=x", *c)) s[n++] = *c;
+  s[n] = '\0';
+
+  SanMove want;
+  if (!parse_san(s, want)) return 0;
+
+  const int end = gen_moves(turn, 0);
+  int legal = 0;
+  for (int i = 0; i < end; ++i) {
+    move_entry& m = move_stack[i];
+    const int from = move_from(m.move);
+    if (move_to(m.move) != want.target || entry_type(*board[from]) != want.type) continue;
+    if (want.from_file != ANY && file_of(from) != want.from_file) continue;
+    if (want.from_rank != ANY && rank_of(from) != want.from_rank) continue;
+    if (want.promotion && m.promotion != want.promotion) continue;
+    if (make_move(m, 0)) {
+      ++legal;
+      out = m;
+    }
+    Undo_move(m, 0);
+  }
+  clear_moves(0, end);
+  if (legal == 1) return 1;
+  if (legal > 1 && !(shell::settings.flags & shell::FLAG_XBOARD)) std::printf("Ambiguous move\n");
+  return 0;
+}
+
+}  // namespace board

@@ -1,0 +1,126 @@
+// The position in memory: piece list, board, per-ply states, repetition lists,
+// and the from-scratch checks of all of them.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+
+namespace board {
+
+uint32_t piece_list[PIECE_SLOTS];           // four sections of piece entries, with holes
+int white_pieces_end = WHITE_PIECES_FIRST;  // next free slot of each section
+int white_pawns_end = WHITE_PAWNS_FIRST;
+int black_pieces_end = BLACK_PIECES_FIRST;
+int black_pawns_end = BLACK_PAWNS_FIRST;
+uint32_t* board[128];                       // slot of the piece on each square, or null
+
+ply_state ply_states[MAX_PLY_STATES];       // record p: the position p moves below the root
+int ply = 0;                                // index of the current position in ply_states
+int turn = WHITE;                           // side to move
+int computer_color = BLACK;                 // side the engine plays
+
+Key rep_list_white[REP_LIST_SIZE];          // keys of game positions with White to move
+Key rep_list_black[REP_LIST_SIZE];          // keys of game positions with Black to move
+int rep_white_top = 0;                      // next free entry of each list
+int rep_black_top = 0;
+
+void reset_rep_lists() {
+  rep_white_top = 0;
+  rep_black_top = 0;
+}
+
+void rep_push(int side, Key key) {
+  Key* list = side == WHITE ? rep_list_white : rep_list_black;
+  int& top = side == WHITE ? rep_white_top : rep_black_top;
+  if (top == REP_LIST_SIZE) {
+    // 88 own moves without a conversion: the oldest position can no longer repeat usefully.
+    std::memmove(list, list + 1, sizeof(Key) * (REP_LIST_SIZE - 1));
+    --top;
+  }
+  list[top++] = key;
+}
+
+Key compute_hash_key() {
+  const ply_state& st = ply_states[ply];
+  Key key = 0;
+  for (int s = 0; s < PIECE_SLOTS; ++s) {
+    uint32_t e = piece_list[s];
+    if (e) key ^= piece_key(s & 32, entry_type(e), entry_square(e));
+  }
+  if (turn == BLACK) key ^= side_key();
+  for (int bit = 1; bit <= 8; bit <<= 1)
+    if (st.castling & bit) key ^= castling_key(bit);
+  if (st.ep_sq) key ^= ep_key(st.ep_sq);
+  return key;
+}
+
+Key compute_pawn_key() {
+  Key key = 0;
+  for (int s = WHITE_PAWNS_FIRST; s < white_pawns_end; ++s)
+    if (piece_list[s]) key ^= piece_key(WHITE, PAWN, entry_square(piece_list[s]));
+  for (int s = BLACK_PAWNS_FIRST; s < black_pawns_end; ++s)
+    if (piece_list[s]) key ^= piece_key(BLACK, PAWN, entry_square(piece_list[s]));
+  return key;
+}
+
+namespace {
+
+bool fail(char* why, size_t why_size, const char* text, int value) {
+  if (why && why_size) std::snprintf(why, why_size, "%s (%d)", text, value);
+  return false;
+}
+
+}  // namespace
+
+bool position_consistent(char* why, size_t why_size) {
+  const int ends[4] = {white_pieces_end, white_pawns_end, black_pieces_end, black_pawns_end};
+  const int firsts[4] = {WHITE_PIECES_FIRST, WHITE_PAWNS_FIRST, BLACK_PIECES_FIRST, BLACK_PAWNS_FIRST};
+  for (int i = 0; i < 4; ++i)
+    if (ends[i] < firsts[i] || ends[i] > SECTION_LIMIT[i])
+      return fail(why, why_size, "section counter out of range", i);
+  for (int s = 0; s < PIECE_SLOTS; ++s) {
+    uint32_t e = piece_list[s];
+    int section = s >> 4;
+    if (e == 0) continue;
+    if (s >= ends[section]) return fail(why, why_size, "slot in use beyond its counter", s);
+    int type = entry_type(e);
+    bool pawn_section = section == 1 || section == 3;
+    if (type < KING || type > PAWN || (type == PAWN) != pawn_section)
+      return fail(why, why_size, "bad type in slot", s);
+    if ((e & 0xff00) || !on_board(entry_square(e))) return fail(why, why_size, "bad square in slot", s);
+    if (board[entry_square(e)] != &piece_list[s]) return fail(why, why_size, "board disagrees with slot", s);
+  }
+  for (int sq = 0; sq < 128; ++sq) {
+    uint32_t* slot = board[sq];
+    if (!slot) continue;
+    if (!on_board(sq)) return fail(why, why_size, "piece off the board", sq);
+    if (*slot == 0 || entry_square(*slot) != sq) return fail(why, why_size, "board points at wrong slot", sq);
+  }
+  const ply_state& st = ply_states[ply];
+  for (int c = 0; c < 2; ++c) {
+    uint32_t* k = board[st.king_sq[c] & 0x7f];
+    if (!on_board(st.king_sq[c]) || !k || entry_type(*k) != KING || slot_colour(k) != c * 32)
+      return fail(why, why_size, "king square wrong", c);
+  }
+  uint32_t material[2] = {0, 0};
+  for (int s = 0; s < PIECE_SLOTS; ++s)
+    if (piece_list[s]) material[s >> 5] += material_unit[entry_type(piece_list[s])];
+  for (int c = 0; c < 2; ++c)
+    if (material[c] != st.material[c]) return fail(why, why_size, "material signature wrong", c);
+  if (compute_hash_key() != st.hash_key) return fail(why, why_size, "hash key wrong", ply);
+  if (compute_pawn_key() != st.pawn_key) return fail(why, why_size, "pawn key wrong", ply);
+  return true;
+}
+
+#ifndef NDEBUG
+void assert_consistent(const char* where) {
+  char why[128];
+  if (!position_consistent(why, sizeof why)) {
+    std::fprintf(stderr, "position inconsistent after %s: %s\n", where, why);
+    std::abort();
+  }
+}
+#endif
+
+}  // namespace board

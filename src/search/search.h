@@ -1,0 +1,145 @@
+// Search: iterative deepening, alpha-beta and quiescence, the transposition and pawn
+// tables, time control, move ordering with killers and the principal variation,
+// thinking output and the per-search statistics.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "board/board.h"
+
+namespace search {
+
+using board::Key;
+using board::move_entry;
+
+// ---------------------------------------------------------------- scores
+
+constexpr int MATE_SCORE = 30000;
+constexpr int MATE_THRESHOLD = 29800;
+constexpr int INFINITE_SCORE = 50000;
+
+// ---------------------------------------------------------------- statistics
+
+struct SearchStats {
+  int full_eval_count;
+  int eval_count;
+  int search_nodes;
+  int quies_nodes;
+  unsigned moves_generated;
+  unsigned moves_looked_at;
+  char epd_id[32];
+  char epd_bm[64];
+  char epd_am[64];
+  unsigned pawn_hits;
+  unsigned pawn_misses;
+};
+
+extern SearchStats search_stats;
+void clear_search_stats();
+
+// Thinking-line kinds.
+constexpr int LINE_NEW_BEST = 0;
+constexpr int LINE_ITERATION = 1;
+constexpr int LINE_FAIL_HIGH = 2;
+constexpr int LINE_FAIL_LOW = 3;
+constexpr int LINE_FINAL = 4;
+void print_thinking(FILE* stream, int depth, int kind, int score, double seconds);
+void print_search_stats(double seconds);
+
+// ---------------------------------------------------------------- transposition and pawn tables
+
+constexpr uint32_t EMPTY = 0;
+constexpr uint32_t EXACT_VALUE = 0x10000;
+constexpr uint32_t LOWER_BOUND = 0x20000;
+constexpr uint32_t UPPER_BOUND = 0x40000;
+
+struct tt_entry {
+  uint32_t key[2];
+  uint32_t move;
+  int32_t score;
+  uint32_t depth_bound;  // depth in bits 0..15, bound kind in bits 16..31
+};
+static_assert(sizeof(tt_entry) == 20, "a transposition-table entry is five 32-bit words");
+
+struct pawn_entry {
+  uint32_t key[2];
+  uint32_t word2;        // pawn score + 2048 in bits 0..11, file masks in bits 16..31
+  uint32_t word3;        // weak and passed file masks
+  uint32_t unused[2];
+};
+static_assert(sizeof(pawn_entry) == 24, "a pawn-table entry is 24 bytes");
+
+extern tt_entry* ttable;
+extern uint32_t sizemask;
+extern pawn_entry* ptable;
+extern uint32_t ptable_sizemask;
+
+int init_transref_table(int exponent);
+int init_pawn_table();
+int clear_ttable();
+int clear_ptable();
+int tt_probe(Key key, uint32_t* move, int* score, int* depth, uint32_t* bound);
+void tt_store(Key key, uint32_t move, int score, int depth, uint32_t bound);
+int ph_probe(Key key, uint32_t* word2, uint32_t* word3);
+int ph_store(Key key, uint32_t word2, uint32_t word3);
+
+// ---------------------------------------------------------------- time control
+
+struct TimeSettings {
+  int32_t move_time;          // 1/10 s per move without a time control
+  int32_t poll_evals;         // eval_count beyond which the search next polls
+  int32_t start_time;         // clock_cs() at the start of the current search
+  int32_t deadline;           // clock_cs() value at which the search stops
+  int32_t allocated;          // budget of the current search, 1/100 s
+  int32_t increment;          // s per move
+  int32_t moves_per_control;
+  int32_t base_time;          // s
+  int32_t own_clock;          // 1/100 s
+  int32_t opp_clock;          // 1/100 s
+  int32_t clock_mode;         // 1 once "level" set a time control
+};
+
+extern TimeSettings time_settings;
+uint32_t clock_cs();
+double elapsed_seconds(uint32_t now, uint32_t then);
+void time_defaults();
+void set_time_budget();
+int time_up();
+// Recomputes the budget when the opponent plays the expected move while pondering.
+void ponder_hit_budget();
+
+// ---------------------------------------------------------------- ordering, killers, pv
+
+constexpr int PV_ROWS = 70;
+// The deepest ply a node may have: it keeps pv_update's ply + 1 row inside the table.
+constexpr int MAX_SEARCH_PLY = PV_ROWS - 2;
+
+extern move_entry pv[PV_ROWS][PV_ROWS];
+extern uint32_t killers[PV_ROWS][2];
+
+void pv_clear(int ply);
+void pv_update(int ply, const move_entry& record);
+void pv_set_tt_move(int ply, uint32_t move);
+void pv_clear_deeper();
+void clear_killers();
+void killer_update(int ply, uint32_t move);
+void killers_from_pv();
+void order(int first, int end, uint32_t tt_move, uint32_t tt_bound, int child_depth);
+void select_move(int i, int end);
+
+// ---------------------------------------------------------------- searching
+
+extern int null_move_made;
+extern int analysis_root_info[3];  // legal root move number, its move-stack index, root depth
+extern int max_depth_reached;
+extern int iterate_reason;
+extern int user_nulloption;
+
+int search(int alpha, int beta, int depth, int first);
+int quiesce(int alpha, int beta, int first);
+void make_null_move(int ply);
+void set_game_phase();
+int iterate(int max_depth, int mode, int* depth_stats);
+
+}  // namespace search

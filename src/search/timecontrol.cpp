@@ -1,0 +1,84 @@
+// The clock, the time-control record and the budget each search gets.
+#include <cstdio>
+#include <ctime>
+
+#include "search/search.h"
+
+namespace search {
+
+TimeSettings time_settings;  // time control of the game and budget of the running search
+
+namespace {
+
+constexpr int POLL_INTERVAL = 250000;
+// A search under a time control never runs past half the engine's clock, nor stops before this.
+constexpr int32_t MIN_SPAN = 5;
+
+int32_t budget() {
+  const TimeSettings& t = time_settings;
+  if (t.clock_mode == 0) return t.move_time * 10;
+  if (t.moves_per_control > 0) return t.own_clock / t.moves_per_control + t.increment * 80;
+  return (t.own_clock >> 5) + t.increment * 80;
+}
+
+// Twice the budget, capped under a time control so one move cannot spend the whole clock.
+int32_t deadline_span(int32_t allocated) {
+  int32_t span = 2 * allocated;
+  if (time_settings.clock_mode) {
+    int32_t cap = time_settings.own_clock / 2;
+    if (cap < MIN_SPAN) cap = MIN_SPAN;
+    if (span > cap) span = cap;
+  }
+  return span;
+}
+
+}  // namespace
+
+uint32_t clock_cs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint32_t(uint64_t(ts.tv_sec) * 100 + uint64_t(ts.tv_nsec) / 10000000);
+}
+
+double elapsed_seconds(uint32_t now, uint32_t then) {
+  const uint32_t diff = now > then ? now - then : then - now;
+  return diff / 100.0;
+}
+
+void time_defaults() {
+  TimeSettings& t = time_settings;
+  if (t.move_time == 0) t.move_time = 100;
+  t.base_time = 300;
+  t.poll_evals = 0;
+  t.start_time = 0;
+  t.deadline = 0;
+  t.allocated = 0;
+  t.increment = 0;
+  t.moves_per_control = 0;
+  t.clock_mode = 0;
+  t.own_clock = 30000;
+  t.opp_clock = 30000;
+}
+
+void set_time_budget() {
+  time_settings.allocated = budget();
+  time_settings.deadline = int32_t(clock_cs() + uint32_t(deadline_span(time_settings.allocated)));
+}
+
+int time_up() {
+  if (clock_cs() >= uint32_t(time_settings.deadline)) return 1;
+  time_settings.poll_evals += POLL_INTERVAL;
+  return 0;
+}
+
+void ponder_hit_budget() {
+  TimeSettings& t = time_settings;
+  t.poll_evals = POLL_INTERVAL;
+  t.allocated = budget();
+  std::printf("allocated were %ld 1/100 s\n", long(t.allocated));
+  t.allocated += t.start_time - int32_t(clock_cs());
+  std::printf("due to ponder this is %ld 1/100 s\n", long(t.allocated));
+  t.deadline = int32_t(clock_cs() + uint32_t(deadline_span(t.allocated)));
+}
+
+}  // namespace search

@@ -1,0 +1,175 @@
+// The program frame: settings defaults, the diagnostic log with repeat compression,
+// error reports with their exit statuses, the interrupt handler and the orderly end.
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "shell/shell.h"
+
+namespace shell {
+
+Settings settings;                    // the engine settings, filled by set_defaults and the options
+const char* log_file_name = "morv.log";
+
+int search_state = STATE_IDLE;        // what the engine is doing; picks the input handler at a poll
+int stop_search = 0;                  // set: the running search returns at its next node
+int saved_command = 0;                // command put aside until the search is over
+int input_pending = 0;                // waiting input seen by the pending-input test, not yet read
+
+namespace {
+
+constexpr size_t MESSAGE_SIZE = 512;
+constexpr size_t COMPARED = 127;
+
+FILE* log_file = nullptr;             // the open log, or none
+char last_logged[COMPARED + 1] = "";  // the last text written to the log
+unsigned repeats = 0;                 // copies of the last text offered since and not written
+
+void format_message(char* buffer, const char* format, va_list args) {
+  std::vsnprintf(buffer, MESSAGE_SIZE, format, args);
+}
+
+// The shared reporter of err_printf and fatal_printf: log and standard error.
+void report(bool with_system_error, const char* format, va_list args) {
+  const int saved_errno = errno;
+  char buffer[MESSAGE_SIZE];
+  format_message(buffer, format, args);
+  size_t len = std::strlen(buffer);
+  if (with_system_error) {
+    std::snprintf(buffer + len, MESSAGE_SIZE - len, ": %s", std::strerror(saved_errno));
+    len = std::strlen(buffer);
+  }
+  if (len < MESSAGE_SIZE - 1) {
+    buffer[len] = '\n';
+    buffer[len + 1] = '\0';
+  }
+  std::fflush(stdout);
+  log_line(buffer);
+  std::fputs(buffer, stderr);
+  std::fflush(nullptr);
+}
+
+}  // namespace
+
+void set_defaults() {
+  std::memset(&settings, 0, sizeof settings);
+  settings.max_depth = 35;
+  settings.flags = 485;
+  settings.hash_exponent = 18;
+}
+
+int log_open() {
+  if (log_file) return 1;
+  log_file = std::fopen(log_file_name, "a");
+  if (!log_file) {
+    std::fprintf(stderr, "Could not open log file %s: %s\n", log_file_name, std::strerror(errno));
+    return 0;
+  }
+  std::setvbuf(log_file, nullptr, _IONBF, 0);
+  log_printf("Morvelin %s (%s %s).\n", ENGINE_VERSION, __DATE__, __TIME__);
+  return 1;
+}
+
+void log_line(const char* text) {
+  if (!log_file && !log_open()) return;
+  if (std::strncmp(text, last_logged, COMPARED) == 0) {
+    ++repeats;
+    return;
+  }
+  if (repeats > 0) {
+    std::fprintf(log_file, "M2: Last message repeated %u times.\n", repeats);
+    repeats = 0;
+  }
+  std::snprintf(last_logged, sizeof last_logged, "%s", text);
+  std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%s", std::ctime(&now));
+  stamp[std::strcspn(stamp, "\n")] = '\0';
+  if (std::fprintf(log_file, "M2: %s: %s", stamp, text) < 0)
+    std::fprintf(stderr, "Error writing log message: %s\n", std::strerror(errno));
+}
+
+void log_printf(const char* format, ...) {
+  char buffer[MESSAGE_SIZE];
+  va_list args;
+  va_start(args, format);
+  format_message(buffer, format, args);
+  va_end(args);
+  log_line(buffer);
+}
+
+void log_printf_nl(const char* format, ...) {
+  char buffer[MESSAGE_SIZE];
+  va_list args;
+  va_start(args, format);
+  format_message(buffer, format, args);
+  va_end(args);
+  size_t len = std::strlen(buffer);
+  if (len < MESSAGE_SIZE - 1) {
+    buffer[len] = '\n';
+    buffer[len + 1] = '\0';
+  }
+  log_line(buffer);
+}
+
+void log_close() {
+  if (!log_file) return;
+  log_printf("Closing log.\n");
+  if (std::fclose(log_file) != 0) std::perror("Close failed.");
+  log_file = nullptr;
+}
+
+void err_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  report(false, format, args);
+  va_end(args);
+}
+
+void err_printf_sys(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  report(true, format, args);
+  va_end(args);
+}
+
+void fatal_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  report(false, format, args);
+  va_end(args);
+  std::exit(1);
+}
+
+void fatal_printf_sys(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  report(true, format, args);
+  va_end(args);
+  std::exit(1);
+}
+
+void abort_printf(const char* format, ...) {
+  char buffer[MESSAGE_SIZE];
+  va_list args;
+  va_start(args, format);
+  format_message(buffer, format, args);
+  va_end(args);
+  log_line(buffer);
+  std::exit(2);
+}
+
+void quit_program() {
+  log_printf("Exiting.\n");
+  std::fflush(nullptr);
+  log_close();
+  std::exit(0);
+}
+
+void sigint_handler(int) { std::signal(SIGINT, sigint_handler); }
+
+}  // namespace shell

@@ -1,0 +1,53 @@
+// Start-up of the engine: streams, banner, log, options, tables, then play.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "board/board.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+#ifndef MORVELIN_COMPILER
+#define MORVELIN_COMPILER "unknown compiler"
+#endif
+
+namespace {
+
+const char* platform_name() {
+#if defined(__linux__) && defined(__x86_64__)
+  return "Linux x86_64";
+#elif defined(__linux__) && defined(__aarch64__)
+  return "Linux aarch64";
+#elif defined(__linux__)
+  return "Linux";
+#else
+  return "POSIX";
+#endif
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** /*argv*/) {
+  // The pending-input test looks at the descriptor itself, so stdio must not read ahead.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  std::printf("Morvelin %s, chess playing program.\n\n", shell::ENGINE_VERSION);
+  shell::log_open();
+  if (std::signal(SIGINT, shell::sigint_handler) == SIG_ERR) shell::log_printf("Can't establish sigint handler");
+  shell::set_defaults();
+
+  board::init_hash_keys();
+  if (shell::settings.hash_exponent == 0) {
+    shell::log_printf("main: Skipping initialization of main hash table.\n");
+  } else if (search::init_transref_table(shell::settings.hash_exponent) == -1) {
+    return -1;
+  }
+  if (search::init_pawn_table() == -1) return -1;
+  std::printf("Last compiled %s %s with %s.\n%s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
+              platform_name());
+
+  board::SetUpBoard(nullptr);
+  std::srand(unsigned(std::time(nullptr)));
+  return 0;
+}

@@ -1,0 +1,44 @@
+// Drives the built engine through pipes from a fresh temporary working directory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class EngineProcess {
+ public:
+  // Starts the engine with `args` in a new temporary directory (or in `dir` when given).
+  explicit EngineProcess(const std::vector<std::string>& args = {}, const std::string& dir = "");
+  ~EngineProcess();
+  EngineProcess(const EngineProcess&) = delete;
+  EngineProcess& operator=(const EngineProcess&) = delete;
+
+  void send(const std::string& line);  // writes the line and a newline
+  void close_input();
+  // Reads standard output until it holds `text` after the current read position; returns
+  // everything read up to and including it, or "" on timeout.
+  std::string expect(const std::string& text, double timeout_seconds = 10);
+  // Reads whatever arrives within the time given.
+  std::string drain(double seconds);
+  // Waits for the process to end; returns its exit status, -1 on timeout, 128+n for signal n.
+  int wait_exit(double timeout_seconds = 10);
+
+  const std::string& out() const { return out_; }  // all standard output so far
+  const std::string& err() const { return err_; }  // all standard error so far
+  const std::string& dir() const { return dir_; }
+  std::string read_file(const std::string& name) const;
+
+ private:
+  void pump(double timeout_seconds);
+  int pid_ = -1;
+  int in_ = -1, out_fd_ = -1, err_fd_ = -1;
+  std::string out_, err_, dir_;
+  size_t cursor_ = 0;
+  int status_ = -2;
+};
+
+// A fresh temporary directory.
+std::string make_temp_dir();
+
+}  // namespace testing_support
