@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "search/search.h"
 
 namespace shell {
 
@@ -78,5 +79,66 @@ extern int search_state;
 extern int stop_search;
 extern int saved_command;
 extern int input_pending;
+
+// ---------------------------------------------------------------- input reader
+
+extern char static_inbuf[128];          // the line being read, newline included
+extern board::move_entry user_move;      // the move the reader recognised
+extern int command_error;               // error code of the last recognition or command
+constexpr int COMMAND_COUNT = 58;
+extern const char* const command_table[COMMAND_COUNT];
+
+int fread_input(FILE* stream, board::move_entry& move);
+int parse_coord_move(const char* line, board::move_entry& move);
+int match_legal_move(board::move_entry& move, int ply);
+int parse_command(const char* line);
+
+// ---------------------------------------------------------------- commands
+
+int do_command(int id);
+void show_board();
+
+// ---------------------------------------------------------------- game record and loop
+
+struct game_entry {
+  board::move_entry move;
+  board::ply_state root_state;
+  uint8_t rev_after;
+};
+
+struct Game {
+  int capacity;
+  int count;
+  int last_book_ply;
+  search::TimeSettings* time_control;
+  game_entry* entries;
+  char engine_name[64];
+  char opponent_name[64];
+  int engine_rating;
+  int opponent_rating;
+};
+
+extern Game* the_game;
+int init_the_game(Game** game);
+int make_user_move(Game* game, board::move_entry& move);
+void take_back_move(Game* game);
+int extend_the_game(Game* game);
+int count_repetitions();
+int computer_move(int ponder_hit);
+void print_computer_move(FILE* stream, int count, const board::move_entry& move);
+int do_ponder();
+[[noreturn]] void play();
+
+// ---------------------------------------------------------------- input while searching
+
+extern board::move_entry expected_move;
+int check_input();
+void handle_search_input();
+void handle_ponder_input();
+int handle_analysis_input(FILE* stream, board::move_entry& move);
+int do_analyse();
+int init_analysis();
+void leave_analysis();
+void print_analysis_status();
 
 }  // namespace shell
