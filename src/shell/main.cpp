@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "board/board.h"
+#include "book/book.h"
+#include "harness/harness.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -28,7 +30,7 @@ const char* platform_name() {
 
 }  // namespace
 
-int main(int /*argc*/, char** /*argv*/) {
+int main(int argc, char** argv) {
   // The pending-input test looks at the descriptor itself, so stdio must not read ahead.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
@@ -36,6 +38,8 @@ int main(int /*argc*/, char** /*argv*/) {
   shell::log_open();
   if (std::signal(SIGINT, shell::sigint_handler) == SIG_ERR) shell::log_printf("Can't establish sigint handler");
   shell::set_defaults();
+  if (harness::read_options(argc, argv) == -1)
+    shell::err_printf("\nI couldn't fully understand the options.\nType \"quit\" and try \"%s --help\".\n", argv[0]);
 
   board::init_hash_keys();
   if (shell::settings.hash_exponent == 0) {
@@ -46,8 +50,21 @@ int main(int /*argc*/, char** /*argv*/) {
   if (search::init_pawn_table() == -1) return -1;
   std::printf("Last compiled %s %s with %s.\n%s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
               platform_name());
+  if (shell::settings.test_mode != shell::TEST_NONE) {
+    harness::run_tests();
+    return 0;
+  }
 
   board::SetUpBoard(nullptr);
+  if (!shell::init_the_game(&shell::the_game)) shell::fatal_printf("init_the_game");
+  if (!book::book_file && shell::flag(shell::FLAG_BOOK)) {
+    if (book::open_book("book.bin", &book::book_file))
+      shell::log_printf("Using default opening book %s.\n", "book.bin");
+    else {
+      shell::err_printf("No default book file: %s", "book.bin");
+      shell::settings.flags &= ~shell::FLAG_BOOK;
+    }
+  }
   std::srand(unsigned(std::time(nullptr)));
-  return 0;
+  shell::play();
 }

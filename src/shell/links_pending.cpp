@@ -1,0 +1,112 @@
+// Temporary definitions that keep the engine linking while the subsystems that own these
+// functions are being written; each owner deletes its entries as it lands the real ones.
+#include <cstdlib>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "eval/eval.h"
+#include "harness/harness.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+// ---- board (exchange evaluation)
+namespace board {
+int see(int, const move_entry&) { return 0; }
+}  // namespace board
+
+// ---- eval
+namespace eval {
+bool trace = false;
+int evaluate(int, int) { return 0; }
+int material_value(uint32_t) { return 0; }
+int material_index(uint32_t) { return -1; }
+const int32_t material_table[128] = {};
+int evaluate_pawns(uint8_t*, uint8_t*, uint32_t*) { return 0; }
+int Endgame_mat(int, int) { return 0; }
+int evaluate_bn_mate(int, int) { return 0; }
+}  // namespace eval
+
+// ---- search
+namespace search {
+int null_move_made = 0;
+int analysis_root_info[3] = {0, 0, 0};
+int max_depth_reached = 0;
+int iterate_reason = 0;
+int user_nulloption = -1;
+void order(int, int, uint32_t, uint32_t, int) {}
+void select_move(int, int) {}
+int search(int, int, int, int) { return 0; }
+int quiesce(int, int, int) { return 0; }
+void make_null_move(int) {}
+void set_game_phase() {}
+int iterate(int, int, int*) { return 0; }
+void print_thinking(FILE*, int, int, int, double) {}
+void print_search_stats(double) {}
+}  // namespace search
+
+// ---- shell
+namespace shell {
+char static_inbuf[128];
+board::move_entry user_move;
+int command_error = 0;
+const char* const command_table[COMMAND_COUNT] = {};
+board::move_entry expected_move;
+Game* the_game = nullptr;
+int fread_input(FILE*, board::move_entry&) { return 0; }
+int parse_coord_move(const char*, board::move_entry&) { return 0; }
+int match_legal_move(board::move_entry&, int) { return 0; }
+int parse_command(const char*) { return 0; }
+int do_command(int) { return 1; }
+void show_board() {}
+int init_the_game(Game**) { return 1; }
+int make_user_move(Game*, board::move_entry&) { return 0; }
+void take_back_move(Game*) {}
+int extend_the_game(Game*) { return 0; }
+int count_repetitions() { return 0; }
+int computer_move(int) { return 0; }
+void print_computer_move(FILE*, int, const board::move_entry&) {}
+int do_ponder() { return 0; }
+void play() { quit_program(); }
+int check_input() { return 0; }
+void handle_search_input() {}
+void handle_ponder_input() {}
+int handle_analysis_input(FILE*, board::move_entry&) { return 0; }
+int do_analyse() { return 0; }
+int init_analysis() { return 0; }
+void leave_analysis() {}
+void print_analysis_status() {}
+}  // namespace shell
+
+// ---- book
+namespace book {
+FILE* book_file = nullptr;
+char book_name[1024];
+int32_t book_size = 0;
+char book_text[4096];
+int book_strategy = 5;
+uint32_t book_accept_mask = 0xffffff1c;
+uint32_t book_reject_mask = 0x3;
+int book_min_played = 1;
+float book_min_fraction = 0.005f;
+int open_book(const char*, FILE**) { return 0; }
+int book_status() { return 0; }
+int book_probe() { return 0; }
+void book_up(FILE*) {}
+}  // namespace book
+
+// ---- harness
+namespace harness {
+const char* const bench_positions[6] = {};
+uint32_t total_plies = 0;
+uint32_t total_knodes = 0;
+uint32_t total_positions = 0;
+int read_options(int, char**) { return 1; }
+void print_usage(const char*) {}
+void clear_test_totals() {}
+int run_tests() { return 0; }
+double run_test_suite() { return 0.0; }
+void run_benchmark() {}
+void full_tree_count(int, int) {}
+int see_test() { return 0; }
+void print_test_board() {}
+}  // namespace harness
