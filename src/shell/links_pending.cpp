@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "board/board.h"
-#include "book/book.h"
 #include "eval/eval.h"
 #include "harness/harness.h"
 #include "search/search.h"
@@ -76,23 +75,6 @@ int init_analysis() { return 0; }
 void leave_analysis() {}
 void print_analysis_status() {}
 }  // namespace shell
-
-// ---- book
-namespace book {
-FILE* book_file = nullptr;
-char book_name[1024];
-int32_t book_size = 0;
-char book_text[4096];
-int book_strategy = 5;
-uint32_t book_accept_mask = 0xffffff1c;
-uint32_t book_reject_mask = 0x3;
-int book_min_played = 1;
-float book_min_fraction = 0.005f;
-int open_book(const char*, FILE**) { return 0; }
-int book_status() { return 0; }
-int book_probe() { return 0; }
-void book_up(FILE*) {}
-}  // namespace book
 
 // ---- harness
 namespace harness {
