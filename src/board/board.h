@@ -230,6 +230,10 @@ int check_position_text(const char* text, char* why, size_t why_size);
 
 constexpr int see_values[7] = {0, 15000, 900, 500, 300, 300, 100};
 int see(int side, const move_entry& entry);
+// The attacker lists behind see: empty them, and add one side's attackers of a square
+// (returns that side's number of direct attackers).
+void clear_attackers();
+int collect_attackers(int side, int target);
 
 // ---------------------------------------------------------------- notation
 

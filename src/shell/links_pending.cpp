@@ -8,11 +8,6 @@
 #include "search/search.h"
 #include "shell/shell.h"
 
-// ---- board (exchange evaluation)
-namespace board {
-int see(int, const move_entry&) { return 0; }
-}  // namespace board
-
 // ---- eval
 namespace eval {
 bool trace = false;
