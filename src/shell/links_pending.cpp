@@ -4,7 +4,6 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "harness/harness.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -70,20 +69,3 @@ int init_analysis() { return 0; }
 void leave_analysis() {}
 void print_analysis_status() {}
 }  // namespace shell
-
-// ---- harness
-namespace harness {
-const char* const bench_positions[6] = {};
-uint32_t total_plies = 0;
-uint32_t total_knodes = 0;
-uint32_t total_positions = 0;
-int read_options(int, char**) { return 1; }
-void print_usage(const char*) {}
-void clear_test_totals() {}
-int run_tests() { return 0; }
-double run_test_suite() { return 0.0; }
-void run_benchmark() {}
-void full_tree_count(int, int) {}
-int see_test() { return 0; }
-void print_test_board() {}
-}  // namespace harness

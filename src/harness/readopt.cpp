@@ -1,0 +1,224 @@
+// The command line: the option table, what each option sets, the usage text and the version notice.
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/book.h"
+#include "harness/harness.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace harness {
+
+namespace {
+
+// Indices of the long options without a short letter, as getopt_long reports them.
+enum LongIndex {
+  OPT_TEST, OPT_HELP, OPT_MAXDEPTH, OPT_TIME, OPT_VERBOSE, OPT_FULLEVAL, OPT_FILE, OPT_TRANSREF,
+  OPT_NOKILLER, OPT_PONDER, OPT_NULL, OPT_BOOK, OPT_VERSION, OPT_XBOARD, OPT_BENCH
+};
+
+const option long_options[] = {
+    {"test", required_argument, nullptr, 't'},
+    {"help", no_argument, nullptr, 'h'},
+    {"maxdepth", required_argument, nullptr, 0},
+    {"time", required_argument, nullptr, 0},
+    {"verbose", required_argument, nullptr, 0},
+    {"fulleval", no_argument, nullptr, 0},
+    {"file", required_argument, nullptr, 'f'},
+    {"transref", required_argument, nullptr, 0},
+    {"nokiller", no_argument, nullptr, 0},
+    {"ponder", no_argument, nullptr, 'p'},
+    {"null", no_argument, nullptr, 0},
+    {"book", required_argument, nullptr, 0},
+    {"version", no_argument, nullptr, 'v'},
+    {"xboard", no_argument, nullptr, 'x'},
+    {"bench", no_argument, nullptr, 0},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char* const SHORT_OPTIONS = "t:hf:pvx";
+
+struct TestWord {
+  const char* word;
+  int mode;
+};
+const TestWord test_words[] = {
+    {"solve", shell::TEST_SOLVE},   {"eval", shell::TEST_EVAL},      {"see", shell::TEST_SEE},
+    {"search", shell::TEST_SEARCH}, {"movegen", shell::TEST_MOVEGEN}, {"make", shell::TEST_MAKE},
+};
+
+void select_test(const char* word) {
+  for (const TestWord& t : test_words) {
+    if (std::strcmp(word, t.word) == 0) {
+      shell::settings.test_mode = t.mode;
+      return;
+    }
+  }
+  shell::err_printf("Ignoring optional argument for test: %s -- running default test.", word);
+  shell::settings.test_mode = shell::TEST_SOLVE;
+}
+
+// False when the name does not fit the settings field: a cut name would open another file.
+bool set_test_file(const char* name) {
+  const size_t length = std::strlen(name);
+  if (length >= sizeof shell::settings.test_file) {
+    shell::err_printf("readopt: test file name of %zu characters refused, at most %zu fit.", length,
+                      sizeof shell::settings.test_file - 1);
+    return false;
+  }
+  std::memcpy(shell::settings.test_file, name, length + 1);
+  if (shell::settings.test_mode == shell::TEST_NONE) shell::settings.test_mode = shell::TEST_SOLVE;
+  return true;
+}
+
+void set_book(const char* argument) {
+  unsigned& flags = shell::settings.flags;
+  if (std::strcmp(argument, "on") == 0) {
+    flags |= shell::FLAG_BOOK;
+    shell::log_printf("book on\n");
+  } else if (std::strcmp(argument, "off") == 0) {
+    flags &= ~shell::FLAG_BOOK;
+    shell::log_printf("book off\n");
+  } else if (book::open_book(argument, &book::book_file)) {
+    flags |= shell::FLAG_BOOK;
+    shell::log_printf("Book: using %s.\n", argument);
+  } else {
+    flags &= ~shell::FLAG_BOOK;
+  }
+}
+
+void long_option(int index, const char* argument) {
+  shell::log_printf("%s: read_options() %d long option %s\n", "readopt", index, long_options[index].name);
+  if (argument) shell::log_printf(" with arg %s\n", argument);
+  switch (index) {
+    case OPT_MAXDEPTH:
+      shell::settings.max_depth = std::atoi(argument);
+      shell::log_printf("setting maxdepth to %d\n", shell::settings.max_depth);
+      break;
+    case OPT_TIME: {
+      const int tenths = int(std::atof(argument) * 10);
+      search::time_settings.move_time = tenths > 1 ? tenths : 1;
+      shell::log_printf("Time per move: %d s.\n", search::time_settings.move_time / 10);
+      break;
+    }
+    case OPT_VERBOSE:
+      shell::log_printf("verbosity level %s yet ignored.\n", argument);
+      break;
+    case OPT_FULLEVAL:
+      shell::settings.flags |= shell::FLAG_FULLEVAL;
+      shell::log_printf("No lazy evals.\n");
+      break;
+    case OPT_TRANSREF: {
+      int exponent = std::atoi(argument);
+      if (exponent < 1) exponent = 0;
+      shell::settings.hash_exponent = exponent;
+      if (exponent == 0) {
+        shell::settings.flags &= ~shell::FLAG_TRANSREF;
+        shell::log_printf("No transposition table.\n");
+      } else {
+        shell::log_printf("Readopt: Hash table size: 2 exp(%d)\n", exponent);
+      }
+      break;
+    }
+    case OPT_NOKILLER:
+      shell::settings.flags &= ~shell::FLAG_KILLERS;
+      shell::log_printf("No killers.\n");
+      break;
+    case OPT_NULL:
+      shell::settings.flags &= ~shell::FLAG_NULLMOVE;
+      shell::log_printf("Null move disabled.\n");
+      break;
+    case OPT_BOOK:
+      set_book(argument);
+      break;
+    case OPT_BENCH:
+      shell::settings.test_mode = shell::TEST_BENCH;
+      shell::log_printf("bench command\n");
+      break;
+    default:
+      shell::err_printf("c == %c ?\n", index);
+      break;
+  }
+}
+
+void print_version() {
+  std::printf(
+      "%s\n"
+      "You may copy and pass on this program, changed or unchanged, as long as this notice\n"
+      "goes with it. It comes without any warranty, to the extent the law allows.\n",
+      shell::ENGINE_NAME);
+}
+
+}  // namespace
+
+void print_usage(const char* program_name) {
+  std::printf(
+      "Usage: %s [options]\nOptions:\n"
+      "-h | --help                  \t\tThis screen.\n"
+      "-v | --version               \t\tProgram version.\n"
+      "-p | --ponder                \t\tPermanent brain off.\n"
+      "-x | --xboard                \t\tForce XBoard/WinBoard mode.\n"
+      "-f | --file <filename>       \t\tRead from epd testfile.\n"
+      "--fulleval                   \t\tNo lazy evals.\n"
+      "--null                       \t\tNever use null move.\n"
+      "--book {on,off,<book_file_name>}\n"
+      "-t | --test {solve,see,eval,search,movegen,make} \n\tIn conjunction with file.\n"
+      "--bench                      \t\tSome standard numbers\n"
+      "--maxdepth <max_dep>         \t\tMax. full width search depth.\n"
+      "--time <seconds>         \t\ttime per move in seconds (e.g. 2.5)\n\n"
+      "--nokiller                  \t\t Killers off.\n"
+      "--transref <size>         \tmain size 2exp(size), 0 == off\n"
+      "(options may be abbreviated as long as uniquely identified)\n",
+      program_name);
+}
+
+int read_options(int argc, char** argv) {
+  for (;;) {
+    int index = 0;
+    const int c = getopt_long(argc, argv, SHORT_OPTIONS, long_options, &index);
+    if (c == -1) break;
+    switch (c) {
+      case 't':
+        shell::log_printf("option t with arg `%s'\n", optarg);
+        select_test(optarg);
+        break;
+      case 'f':
+        shell::log_printf("option f with value `%s'\n", optarg);
+        if (!set_test_file(optarg)) return -1;
+        break;
+      case 'h':
+        print_usage(argv[0]);
+        std::exit(0);
+      case 'v':
+        print_version();
+        std::exit(0);
+      case 'p':
+        shell::settings.flags &= ~shell::FLAG_PONDER;
+        shell::log_printf("No pondering allowed\n");
+        break;
+      case 'x':
+        shell::settings.flags |= shell::FLAG_XBOARD;
+        shell::log_printf("XBoard / WinBoard mode forced.\n");
+        break;
+      case '?':
+        return -1;
+      case 0:
+        long_option(index, optarg);
+        break;
+      default:
+        shell::err_printf("?? getopt returned character code 0%o ??", c);
+        return -1;
+    }
+  }
+  if (optind < argc) {
+    shell::err_printf("non-option ARGV-elements: ");
+    while (optind < argc) shell::err_printf("%s ", argv[optind++]);
+    return -1;
+  }
+  return 1;
+}
+
+}  // namespace harness
