@@ -24,9 +24,50 @@ int evaluate(int alpha, int beta);
 
 // Piece material of a signature, pawns excluded.
 int material_value(uint32_t signature);
+
+// Piece material of every signature with at most 3 knights, 3 bishops, 3 rooks and 1 queen,
+// indexed by knights | bishops << 2 | rooks << 4 | queens << 6.
+struct MaterialTable {
+  int32_t value[128];
+};
+constexpr MaterialTable build_material_table() {
+  MaterialTable t{};
+  for (int i = 0; i < 128; ++i)
+    t.value[i] = KNIGHT_VALUE * (i & 3) + BISHOP_VALUE * ((i >> 2) & 3) + ROOK_VALUE * ((i >> 4) & 3) +
+                 QUEEN_VALUE * ((i >> 6) & 1);
+  return t;
+}
+inline constexpr MaterialTable material_table_data = build_material_table();
+inline constexpr const int32_t (&material_table)[128] = material_table_data.value;
+
 // Index into material_table for small signatures, else -1.
-int material_index(uint32_t signature);
-extern const int32_t material_table[128];
+inline int material_index(uint32_t signature) {
+  if (signature & 0xeccc) return -1;
+  return int((signature & 0x3) | ((signature >> 2) & 0xc) | ((signature >> 4) & 0x30) |
+             ((signature >> 6) & 0x40));
+}
+// Piece material through an index already computed for the signature.
+inline int piece_material(uint32_t signature, int index) {
+  return index >= 0 ? material_table[index] : material_value(signature);
+}
+inline int pawn_material(uint32_t signature) { return int(signature >> 16); }
+
+// material_index of the white and the black signature, set by every evaluate call.
+extern int material_index_cache[2];
+
+// A score table by 0x88 square, built from eight rows written rank 8 first; the off-board
+// entries hold 500 and are never read.
+struct SquareTable {
+  int32_t value[128];
+  constexpr int32_t operator[](int square) const { return value[square]; }
+};
+constexpr SquareTable square_table(const int (&rows)[8][8]) {
+  SquareTable t{};
+  for (int i = 0; i < 128; ++i) t.value[i] = 500;
+  for (int row = 0; row < 8; ++row)
+    for (int file = 0; file < 8; ++file) t.value[(7 - row) * 16 + file] = rows[row][file];
+  return t;
+}
 
 // Pawn score in White's view, with the per-side pawn-file masks and the packed
 // weak/passed masks (word 3 of the pawn hash entry).

@@ -7,18 +7,6 @@
 #include "search/search.h"
 #include "shell/shell.h"
 
-// ---- eval
-namespace eval {
-bool trace = false;
-int evaluate(int, int) { return 0; }
-int material_value(uint32_t) { return 0; }
-int material_index(uint32_t) { return -1; }
-const int32_t material_table[128] = {};
-int evaluate_pawns(uint8_t*, uint8_t*, uint32_t*) { return 0; }
-int Endgame_mat(int, int) { return 0; }
-int evaluate_bn_mate(int, int) { return 0; }
-}  // namespace eval
-
 // ---- search
 namespace search {
 int null_move_made = 0;
