@@ -192,8 +192,8 @@ inline int move_to(uint32_t move) { return int((move >> 8) & 0xff); }
 inline bool is_tactical(const move_entry& e) { return (e.captured | e.promotion) != 0; }
 
 constexpr int MOVE_STACK_SIZE = 1800;
-// Room one position's move list may need: more than any position can generate.
-constexpr int MAX_MOVES_PER_POSITION = 256;
+// Room one position's move list may need: 16 men with a queen's 27 moves each, and spare.
+constexpr int MAX_MOVES_PER_POSITION = 440;
 extern move_entry move_stack[MOVE_STACK_SIZE];
 
 int gen_moves(int side, int start);

@@ -7,24 +7,6 @@
 #include "search/search.h"
 #include "shell/shell.h"
 
-// ---- search
-namespace search {
-int null_move_made = 0;
-int analysis_root_info[3] = {0, 0, 0};
-int max_depth_reached = 0;
-int iterate_reason = 0;
-int user_nulloption = -1;
-void order(int, int, uint32_t, uint32_t, int) {}
-void select_move(int, int) {}
-int search(int, int, int, int) { return 0; }
-int quiesce(int, int, int) { return 0; }
-void make_null_move(int) {}
-void set_game_phase() {}
-int iterate(int, int, int*) { return 0; }
-void print_thinking(FILE*, int, int, int, double) {}
-void print_search_stats(double) {}
-}  // namespace search
-
 // ---- shell
 namespace shell {
 char static_inbuf[128];

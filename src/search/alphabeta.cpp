@@ -1,0 +1,201 @@
+// The full-width search node: fail-hard alpha-beta with the transposition table, check
+// extension, null move, repetition and fifty-move draws, mate and stalemate scores.
+#include <cstdio>
+
+#include "eval/eval.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace search {
+
+int null_move_made = 0;                  // set before a null-move search; the next node clears it
+int analysis_root_info[3] = {0, 0, 0};   // published at the root while analysing
+
+namespace {
+
+constexpr int NULL_REDUCTION = 2;
+constexpr int SELECTED_MOVES = 6;
+
+inline int clamp(int v, int alpha, int beta) { return v < alpha ? alpha : v > beta ? beta : v; }
+
+// Step 3 of a node: clock and input once eval_count has passed poll_evals.
+void poll() {
+  switch (shell::search_state) {
+    case shell::STATE_THINKING:
+      shell::stop_search = time_up();
+      if (!shell::stop_search && shell::check_input()) shell::handle_search_input();
+      break;
+    case shell::STATE_PONDERING:
+      if (shell::check_input() && !shell::stop_search) {
+        shell::handle_ponder_input();
+        if (shell::search_state == shell::STATE_THINKING) {
+          ponder_hit_budget();
+          shell::stop_search += time_up();
+        }
+      }
+      break;
+    case shell::STATE_ANALYSING:
+      if (shell::check_input()) shell::handle_analysis_input(stdin, shell::user_move);
+      break;
+    default:
+      shell::abort_printf("search: unknown state.\n");
+  }
+}
+
+// Step 4: a repetition within the reversible plies, or the fifty-move rule.
+bool is_draw() {
+  using namespace board;
+  const int c = ply_states[ply].plies_since_conversion;
+  if (c > 99) return true;
+  Key* list = turn == WHITE ? rep_list_white : rep_list_black;
+  const int top = turn == WHITE ? rep_white_top : rep_black_top;
+  const int at = top + (ply - 1) / 2;
+  if (at >= REP_LIST_SIZE) return false;
+  const Key key = ply_states[ply].hash_key;
+  list[at] = key;
+  // Positions 4, 6, 8, ... plies back with the same side to move, back to the last conversion.
+  for (int back = 2; back <= c / 2 && at - back >= 0; ++back)
+    if (list[at - back] == key) return true;
+  return false;
+}
+
+}  // namespace
+
+void make_null_move(int p) {
+  using namespace board;
+  ply_state& next = ply_states[p + 1];
+  next = ply_states[p];
+  next.plies_since_conversion += 1;
+  if (next.ep_sq) {
+    next.hash_key ^= ep_key(next.ep_sq);
+    next.ep_sq = 0;
+  }
+  next.hash_key ^= side_key();
+}
+
+int search(int alpha, int beta, int depth, int first) {
+  using namespace board;
+  const int alpha0 = alpha;
+
+  // Step 1. Stop test
+  if (shell::stop_search) return 0;
+  // Step 2. Node count
+  ++search_stats.search_nodes;
+  // Step 3. Poll
+  if (search_stats.eval_count > time_settings.poll_evals) {
+    poll();
+    if (shell::stop_search) return 0;
+  }
+  // The tables end here: the deepest nodes keep their static evaluation.
+  if (ply >= MAX_SEARCH_PLY || first + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE)
+    return clamp(eval::evaluate(alpha, beta), alpha, beta);
+
+  // Step 4. Repetition and fifty-move draws
+  if (ply > 0 && is_draw()) {
+    if (alpha < 0 && beta > 0) pv_clear(ply);
+    return 0;
+  }
+
+  // Step 5. Table probe
+  const Key key = ply_states[ply].hash_key;
+  uint32_t tt_move = 0, tt_bound = EMPTY;
+  int tt_score = 0, tt_depth = -1;
+  if (tt_probe(key, &tt_move, &tt_score, &tt_depth, &tt_bound) == 1 && tt_depth >= depth) {
+    if (tt_bound == LOWER_BOUND && tt_score >= beta) return beta;
+    if (tt_bound == UPPER_BOUND && tt_score <= alpha) return alpha;
+    if (tt_bound == EXACT_VALUE) {
+      if (tt_score >= beta) return beta;
+      pv_set_tt_move(ply, tt_move);
+      return tt_score;
+    }
+  }
+
+  // Step 6. Check extension
+  int child_depth = 0;
+  if (depth != 0) child_depth = in_check() ? depth : depth - 1;
+
+  // Step 7. Null move
+  if (null_move_made) {
+    null_move_made = 0;
+  } else if (child_depth > 2 && child_depth < depth && shell::flag(shell::FLAG_NULLMOVE) && ply > 0) {
+    null_move_made = 1;
+    make_null_move(ply);
+    ++ply;
+    turn ^= 32;
+    const int v = -search(-beta, -alpha, child_depth - NULL_REDUCTION, first);
+    --ply;
+    turn ^= 32;
+    if (v >= beta) return beta;
+  }
+
+  // Step 8. Move generation
+  const int end = gen_moves(turn, first);
+  search_stats.moves_generated += unsigned(end - first);
+
+  // Step 9. Ordering
+  order(first, end, tt_move, tt_bound, child_depth);
+
+  // Steps 10 and 11. Move loop
+  int legal = 0;
+  int best = -1;
+  for (int i = first; i < end; ++i) {
+    ++search_stats.moves_looked_at;
+    if (legal < SELECTED_MOVES) select_move(i, end);
+    move_entry& m = move_stack[i];
+    if (!make_move(m, ply)) {
+      Undo_move(m, ply);
+      continue;
+    }
+    ++legal;
+    if (ply == 0 && shell::search_state == shell::STATE_ANALYSING) {
+      analysis_root_info[0] = legal;
+      analysis_root_info[1] = i;
+      analysis_root_info[2] = depth;
+    }
+    ++ply;
+    turn ^= 32;
+    const int v = child_depth != 0 ? -search(-beta, -alpha, child_depth, end) : -quiesce(-beta, -alpha, end);
+    --ply;
+    turn ^= 32;
+    Undo_move(m, ply);
+
+    if (v <= alpha) continue;
+    if (v >= beta) {
+      if (ply == 0 && !shell::stop_search) {
+        pv_clear_deeper();
+        pv_update(0, m);
+      }
+      if (shell::flag(shell::FLAG_KILLERS) && child_depth != 0) killer_update(ply, m.move);
+      if (shell::flag(shell::FLAG_TRANSREF) && !shell::stop_search) tt_store(key, m.move, beta, depth, LOWER_BOUND);
+      clear_moves(first, end);
+      return beta;
+    }
+    alpha = v;
+    best = i;
+    if (!shell::stop_search) {
+      pv_update(ply, m);
+      if (ply == 0)
+        print_thinking(stdout, depth, LINE_NEW_BEST, v,
+                       elapsed_seconds(clock_cs(), uint32_t(time_settings.start_time)));
+    }
+  }
+
+  // Step 12. Table store
+  if (legal > 0) {
+    if (shell::flag(shell::FLAG_TRANSREF) && !shell::stop_search) {
+      if (alpha == alpha0)
+        tt_store(key, 0, alpha0, depth, UPPER_BOUND);
+      else
+        tt_store(key, move_stack[best].move, alpha, depth, EXACT_VALUE);
+    }
+    clear_moves(first, end);
+    return alpha;
+  }
+
+  // Step 13. Mate or stalemate
+  clear_moves(first, end);
+  pv_clear(ply);
+  return in_check() ? ply - MATE_SCORE : 0;
+}
+
+}  // namespace search

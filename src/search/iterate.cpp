@@ -1,0 +1,113 @@
+// Iterative deepening with aspiration windows, the root set-up of a search, and the
+// choice of the result that stands when a search is stopped.
+#include <cstdio>
+
+#include "eval/eval.h"
+#include "harness/harness.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace search {
+
+int max_depth_reached = 0;  // 1 when the last iterate went through all its depths
+int iterate_reason = 0;     // after a completed iterate: 30000 mating, -30000 mated, else 0
+int user_nulloption = -1;   // the user's null-move setting, fixed at the first search
+
+namespace {
+
+constexpr int ASPIRATION = 40;
+constexpr int STATS_DEPTHS = 40;
+
+enum class Research { NONE, LOW, HIGH };
+
+double elapsed() { return elapsed_seconds(clock_cs(), uint32_t(time_settings.start_time)); }
+
+void record_depth(int* depth_stats, int d) {
+  ++harness::total_plies;
+  if (d - 1 < 0 || d - 1 >= STATS_DEPTHS) shell::fatal_printf("ply: %d", d - 1);
+  depth_stats[d - 1] = int(pv[0][0].move);
+  depth_stats[STATS_DEPTHS + d - 1] = int(elapsed() + 0.5);
+  depth_stats[2 * STATS_DEPTHS + d - 1] = search_stats.eval_count;
+}
+
+int finish(int result) {
+  max_depth_reached = 1;
+  iterate_reason = result > 29750 ? MATE_SCORE : result < -29750 ? -MATE_SCORE : 0;
+  shell::log_printf("iterate: reached max search depth, reason == %d.\n", iterate_reason);
+  return result;
+}
+
+}  // namespace
+
+void set_game_phase() {
+  using shell::FLAG_NULLMOVE;
+  if (user_nulloption == -1) {
+    user_nulloption = int(shell::settings.flags & FLAG_NULLMOVE);
+    shell::log_printf("phase: init user_nulloption == %d.\n", user_nulloption);
+  }
+  const board::ply_state& root = board::ply_states[0];
+  const int w = eval::material_value(root.material[0]);
+  const int b = eval::material_value(root.material[1]);
+  if (user_nulloption) shell::settings.flags |= FLAG_NULLMOVE;
+  if (w >= 1400 || b >= 1400) {
+    eval::game_phase = eval::PHASE_MIDDLEGAME;
+    return;
+  }
+  const bool pawns = (root.material[0] >> 16) || (root.material[1] >> 16);
+  eval::game_phase = pawns ? eval::PHASE_PAWN_ENDING : eval::PHASE_PAWNLESS_ENDING;
+  if (w < 1000 && b < 1000) shell::settings.flags &= ~FLAG_NULLMOVE;
+}
+
+int iterate(int max_depth, int mode, int* depth_stats) {
+  max_depth_reached = 0;
+  shell::search_state = mode;
+  shell::stop_search = 0;
+  time_settings.poll_evals = 250000;
+  set_time_budget();
+  set_game_phase();
+  if (max_depth <= 0) return finish(0);
+
+  int prev = 0;
+  int v = 0;
+  Research research = Research::NONE;
+  move_entry saved{};
+  int d = 1;
+  for (; d <= max_depth; ++d) {
+    if (shell::flag(shell::FLAG_KILLERS) && !shell::flag(shell::FLAG_TRANSREF) && pv[0][0].move) killers_from_pv();
+    const int alpha = prev - ASPIRATION;
+    const int beta = prev + ASPIRATION;
+    research = Research::NONE;
+    v = search(alpha, beta, d, 0);
+    if (shell::stop_search) break;
+    if (v <= alpha) {
+      print_thinking(stdout, d, LINE_FAIL_LOW, v, elapsed());
+      saved = pv[0][0];
+      research = Research::LOW;
+      v = search(-INFINITE_SCORE, alpha, d, 0);
+    } else if (v >= beta) {
+      print_thinking(stdout, d, LINE_FAIL_HIGH, v, elapsed());
+      research = Research::HIGH;
+      v = search(beta, INFINITE_SCORE, d, 0);
+    }
+    if (shell::stop_search) break;
+    print_thinking(stdout, d, LINE_ITERATION, v, elapsed());
+    prev = v;
+    if (depth_stats) record_depth(depth_stats, d);
+  }
+  if (!shell::stop_search) return finish(prev);
+
+  // Stopped: the last completed iteration stands, unless a fail-high re-search did better.
+  int result = prev;
+  if (research == Research::LOW) {
+    std::printf("using saved move instead\n");
+    pv[0][0] = saved;
+    pv[0][1] = move_entry{};
+  } else if (research == Research::HIGH && v > prev) {
+    result = v;
+  }
+  if (shell::saved_command) shell::log_printf("Found saved command at end of iterate: (%d)\n", shell::saved_command);
+  print_thinking(stdout, d, LINE_FINAL, result, elapsed());
+  return result;
+}
+
+}  // namespace search

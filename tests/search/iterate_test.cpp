@@ -1,0 +1,58 @@
+// Iterative deepening: the aspiration window and its re-search, the game phase at the root.
+#include <gtest/gtest.h>
+
+#include "eval/eval.h"
+#include "search/search.h"
+#include "shell/shell.h"
+#include "support/test_support.h"
+
+using namespace search;
+
+namespace {
+
+TEST(Iterate, FailHighIsResearchedAndAnnounced) {
+  const unsigned flags = shell::settings.flags;
+  shell::settings.flags |= shell::FLAG_POST;
+  testing_support::setup("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+  time_settings.start_time = int32_t(clock_cs());
+  int score = 0;
+  const std::string out = testing_support::capture_stdout([&] { score = iterate(2, shell::STATE_THINKING, nullptr); });
+  shell::search_state = shell::STATE_IDLE;
+  shell::settings.flags = flags;
+  EXPECT_EQ(score, MATE_SCORE - 1);
+  EXPECT_NE(out.find(" 1+  MAT001"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 1.  MAT001"), std::string::npos) << out;
+  EXPECT_EQ(max_depth_reached, 1);
+  EXPECT_EQ(iterate_reason, MATE_SCORE);
+}
+
+TEST(Iterate, ZeroDepthSearchesNothing) {
+  testing_support::setup(board::START_EPD);
+  EXPECT_EQ(iterate(0, shell::STATE_THINKING, nullptr), 0);
+  shell::search_state = shell::STATE_IDLE;
+  EXPECT_EQ(max_depth_reached, 1);
+  EXPECT_EQ(iterate_reason, 0);
+}
+
+TEST(Iterate, GamePhaseAndNullMoveFromRootMaterial) {
+  const unsigned flags = shell::settings.flags;
+  struct Case {
+    const char* fen;
+    int phase;
+    bool null_move;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/QR2K1n1 w - -", eval::PHASE_MIDDLEGAME, true},
+      {"4k3/4p3/8/8/8/8/4P3/4K3 w - -", eval::PHASE_PAWN_ENDING, false},
+      {"4kb2/8/8/8/8/8/8/2B1K3 w - -", eval::PHASE_PAWNLESS_ENDING, false},
+  };
+  for (const Case& c : cases) {
+    testing_support::setup(c.fen);
+    shell::settings.flags |= shell::FLAG_NULLMOVE;
+    set_game_phase();
+    EXPECT_EQ(eval::game_phase, c.phase) << c.fen;
+    EXPECT_EQ(shell::flag(shell::FLAG_NULLMOVE), c.null_move) << c.fen;
+  }
+  shell::settings.flags = flags;
+}
+
+}  // namespace
