@@ -97,6 +97,10 @@ int parse_command(const char* line);
 
 int do_command(int id);
 void show_board();
+// Writes the error reply chosen by command_error (`name` for the codes that name the command); -1.
+int command_failed(const char* name);
+int edit_mode();
+void list_game();
 
 // ---------------------------------------------------------------- game record and loop
 
@@ -116,6 +120,7 @@ struct Game {
   char opponent_name[64];
   int engine_rating;
   int opponent_rating;
+  int setup_count;  // count at the last "setboard" or "edit": moves before it are not taken back
 };
 
 extern Game* the_game;
@@ -124,6 +129,12 @@ int make_user_move(Game* game, board::move_entry& move);
 void take_back_move(Game* game);
 int extend_the_game(Game* game);
 int count_repetitions();
+// 1 when the record can take one more move (it grows when full).
+int game_has_room(Game* game);
+// Remembers that the position was just set up, so take-backs stop here.
+void mark_setup(Game* game);
+// The draw test after a move: "50 move rule" and threefold repetition; 1 when announced.
+int announce_draw();
 int computer_move(int ponder_hit);
 void print_computer_move(FILE* stream, int count, const board::move_entry& move);
 int do_ponder();

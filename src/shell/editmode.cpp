@@ -1,0 +1,154 @@
+// The board diagram and edit mode, where a position is entered piece by piece.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+using namespace board;
+
+const char* const RULE = " +----+----+----+----+----+----+----+----+\n";
+
+uint8_t edit_board[128];  // the position being entered, colour | type per 0x88 square
+
+int piece_type_of_letter(char letter) {
+  switch (std::toupper(static_cast<unsigned char>(letter))) {
+    case 'K': return KING;
+    case 'Q': return QUEEN;
+    case 'R': return ROOK;
+    case 'B': return BISHOP;
+    case 'N': return KNIGHT;
+    case 'P': return PAWN;
+    default: return 0;
+  }
+}
+
+char fen_letter(uint8_t code) {
+  static const char white[] = "?KQRBNP";
+  const int type = code & 7;
+  const char c = type >= KING && type <= PAWN ? white[type] : '?';
+  return (code & 32) && c != '?' ? char(std::tolower(static_cast<unsigned char>(c))) : c;
+}
+
+// The FEN text of the edit board, with the castling rights its kings and rooks allow.
+void edit_board_fen(char* out, size_t size) {
+  size_t n = 0;
+  auto put = [&](char c) {
+    if (n + 1 < size) out[n++] = c;
+  };
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const uint8_t code = edit_board[rank * 16 + file];
+      if (!code) {
+        ++empty;
+        continue;
+      }
+      if (empty) put(char('0' + empty));
+      empty = 0;
+      put(fen_letter(code));
+    }
+    if (empty) put(char('0' + empty));
+    if (rank) put('/');
+  }
+  put(' ');
+  put(turn == WHITE ? 'w' : 'b');
+  put(' ');
+  const uint8_t wk = WHITE | KING, wr = WHITE | ROOK, bk = BLACK | KING, br = BLACK | ROOK;
+  const size_t castling_start = n;
+  if (edit_board[SQ_E1] == wk && edit_board[SQ_H1] == wr) put('K');
+  if (edit_board[SQ_E1] == wk && edit_board[SQ_A1] == wr) put('Q');
+  if (edit_board[SQ_E8] == bk && edit_board[SQ_H8] == br) put('k');
+  if (edit_board[SQ_E8] == bk && edit_board[SQ_A8] == br) put('q');
+  if (n == castling_start) put('-');
+  for (const char* tail = " - 0 0 "; *tail; ++tail) put(*tail);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+void show_board() {
+  std::fputs(RULE, stdout);
+  for (int rank = 7; rank >= 0; --rank) {
+    for (int file = 0; file < 8; ++file) {
+      const uint32_t* slot = board::board[rank * 16 + file];
+      std::fputs(" | ", stdout);
+      if (!slot) {
+        std::fputs("  ", stdout);
+        continue;
+      }
+      std::putchar(slot_colour(slot) == BLACK ? '*' : ' ');
+      const int type = entry_type(*slot);
+      std::putchar(type >= KING && type <= PAWN ? piece_char(type) : '?');
+    }
+    std::fputs(" |\n", stdout);
+    std::fputs(RULE, stdout);
+  }
+  std::fflush(stdout);
+}
+
+int edit_mode() {
+  log_printf("do_command: entered edit mode.\n");
+  const search::TimeSettings kept = search::time_settings;
+  std::memset(edit_board, 0, sizeof edit_board);
+  std::printf("edit mode: Nc3 , c (change side), . (end editing) are valid cmds\n");
+  int colour = WHITE;
+  char line[128];
+  for (;;) {
+    if (!std::fgets(line, sizeof line, stdin)) {
+      if (std::feof(stdin)) fatal_printf("EOF encountered while reading input.");
+      std::perror("morv2:input:edit:fgets");
+      std::clearerr(stdin);
+      continue;
+    }
+    if (std::strncmp(line, "black", 5) == 0) {
+      colour = BLACK;
+      continue;
+    }
+    if (std::strncmp(line, "white", 5) == 0) {
+      colour = WHITE;
+      continue;
+    }
+    if (line[0] == '.') break;
+    if (!std::isalpha(static_cast<unsigned char>(line[0]))) {
+      std::printf("ignoring: %c\n", line[0]);
+      continue;
+    }
+    if (std::tolower(static_cast<unsigned char>(line[0])) == 'c') {
+      colour ^= 32;
+      continue;
+    }
+    const int type = piece_type_of_letter(line[0]);
+    // Leaving early keeps the position from before "edit": the pieces so far may not make one.
+    if (!type) {
+      std::printf("unrecognized: %c, returning.\n", line[0]);
+      return 1;
+    }
+    if (line[1] < 'a' || line[1] > 'h' || line[2] < '1' || line[2] > '8') {
+      std::printf("unexpected: inbuf[1]: %c inbuf[2]: %c\n", line[1], line[2]);
+      return 1;
+    }
+    edit_board[(line[2] - '1') * 16 + (line[1] - 'a')] = uint8_t(colour | type);
+  }
+  char fen[128];
+  edit_board_fen(fen, sizeof fen);
+  std::printf("tmp: %s\n", fen);
+  char why[96];
+  if (!check_position_text(fen, why, sizeof why)) {
+    err_printf("edit: %s", why);
+    command_error = 64;
+    return command_failed("");
+  }
+  SetUpBoard(fen);
+  mark_setup(the_game);
+  if (kept.clock_mode == 1) search::time_settings = kept;
+  return 1;
+}
+
+}  // namespace shell

@@ -1,0 +1,174 @@
+// The input reader: reading a line while the engine waits, telling moves from commands,
+// checking moves for legality and recognising command words by unique prefix.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+char static_inbuf[128];        // the line being read, newline included, until its command is done
+board::move_entry user_move;   // the move the reader recognised
+int command_error = 0;         // error code of the last recognition or command
+
+// The index of a name is its command id; the order decides prefix matching.
+const char* const command_table[COMMAND_COUNT] = {
+    "unknown",  "o-o",      "o-o-o",  "bd",      "list",     "undo",     "edit",    "switch",
+    "white",    "depth",    "post",   "save",    "random",   "quit",     "material", "easy",
+    "hash",     "reverse",  "book",   "remove",  "force",    "both",     "black",   "clock",
+    "hint",     "get",      "new",    "go",      "help",     "nopost",   "otim",    "time",
+    "level",    "ponder",   "setboard", "hard",  "xboard",   "bogomips", "bench",   "analyze",
+    "exit",     "?",        ".",      "ping",    "bk",       "name",     "rating",  "computer",
+    "ics",      "pause",    "resume", "fritz",   "draw",     "result",   "protover", "accepted",
+    "rejected", "reset"};
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_file(char c) { return c >= 'a' && c <= 'h'; }
+bool is_rank(char c) { return c >= '1' && c <= '8'; }
+int square_of(char file, char rank) { return (rank - '1') * 16 + (file - 'a'); }
+
+bool begins(const char* line, const char* a, const char* b, const char* c) {
+  return std::strncmp(line, a, std::strlen(a)) == 0 || std::strncmp(line, b, std::strlen(b)) == 0 ||
+         std::strncmp(line, c, std::strlen(c)) == 0;
+}
+
+int promotion_type(char letter) {
+  switch (std::tolower(static_cast<unsigned char>(letter))) {
+    case 'q': case 'd': return board::QUEEN;
+    case 'r': case 't': return board::ROOK;
+    case 'b': case 'l': return board::BISHOP;
+    case 'n': case 's': return board::KNIGHT;
+    default: return 0;
+  }
+}
+
+const char* side_name(int side) { return side == board::WHITE ? "white" : "black"; }
+
+}  // namespace
+
+int fread_input(FILE* stream, board::move_entry& move) {
+  move.move = 0;
+  if (input_pending != 0) {
+    log_printf("input: (blocking) fread_input is about to eat input without reducing input_pending (%d chars), "
+               "static_inbuf == %s\n",
+               input_pending, static_inbuf);
+    input_pending = 0;
+  }
+  for (;;) {
+    if (!flag(FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
+    if (!std::fgets(static_inbuf, sizeof static_inbuf, stream)) {
+      // The front end has gone or the user typed the end of input: nobody will talk to us again.
+      if (std::feof(stream)) fatal_printf("EOF encountered while reading input.");
+      std::perror("morv2:input:fread_input:fgets");
+      std::clearerr(stream);
+      continue;
+    }
+    if (board::parse_san_move(static_inbuf, move)) break;
+    if (parse_coord_move(static_inbuf, move)) {
+      if (match_legal_move(move, board::ply)) break;
+      std::fputs("Illegal move: ", stderr);
+      board::print_move(stderr, move);
+      std::fputs("\n", stderr);
+      move.move = 0;
+      continue;
+    }
+    move.move = 0;
+    const int id = parse_command(static_inbuf);
+    const int r = do_command(id);
+    if (r == 0) {
+      saved_command = id;
+      return 0;
+    }
+    if (r == -1) {
+      log_printf("input: do_command() failed for command %d.\n", id);
+    } else if (id == 27 || id == 40) {
+      return id;
+    }
+  }
+  if (!flag(FLAG_XBOARD)) {
+    board::print_move(stdout, move);
+    std::fputs(" \n", stdout);
+  }
+  return 0;
+}
+
+int parse_coord_move(const char* line, board::move_entry& move) {
+  move = board::move_entry{};
+  if (std::strncmp(line, "a3", 2) == 0 && std::strlen(line) == 3) {
+    move.move = board::make_move_word(0x10, 0x20);
+    return 1;
+  }
+  if (std::strlen(line) < 4) return 0;
+  const bool queen_side = begins(line, "o-o-o", "0-0-0", "O-O-O");
+  if (queen_side || begins(line, "o-o", "0-0", "O-O")) {
+    const int back = board::turn == board::WHITE ? 0x00 : 0x70;
+    move.move = board::make_move_word(back + 4, back + (queen_side ? 2 : 6));
+    move.kind = board::KIND_CASTLE;
+    return 1;
+  }
+  if (!is_file(line[0]) || !is_rank(line[1]) || !is_file(line[2]) || !is_rank(line[3])) return 0;
+  move.move = board::make_move_word(square_of(line[0], line[1]), square_of(line[2], line[3]));
+  if (std::isalpha(static_cast<unsigned char>(line[4]))) {
+    const int type = promotion_type(line[4]);
+    if (!type) {
+      move.move = 0;
+      return 0;
+    }
+    move.kind = board::KIND_PROMOTION;
+    move.promotion = uint8_t(type);
+  }
+  return 1;
+}
+
+int match_legal_move(board::move_entry& move, int p) {
+  using namespace board;
+  const int end = gen_moves(turn, 0);
+  int found = 0;
+  for (int i = 0; i < end && !found; ++i) {
+    move_entry& m = move_stack[i];
+    if (m.move != move.move) continue;
+    if (move.kind == KIND_PROMOTION && m.promotion != move.promotion) continue;
+    if (make_move(m, p)) {
+      move = m;
+      found = 1;
+    }
+    Undo_move(m, p);
+  }
+  clear_moves(0, end);
+  return found;
+}
+
+int parse_command(const char* line) {
+  command_error = 0;
+  while (*line && is_blank(*line)) ++line;
+  size_t len = 0;
+  while (line[len] && !is_blank(line[len])) ++len;
+  if (len == 0) {
+    command_error = 32;
+    return 0;
+  }
+  for (int id = 1; id < COMMAND_COUNT; ++id)
+    if (std::strlen(command_table[id]) == len && std::strncmp(command_table[id], line, len) == 0) return id;
+  int first = 0;
+  for (int id = 1; id < COMMAND_COUNT; ++id) {
+    if (std::strncmp(command_table[id], line, len) != 0) continue;
+    if (!first) {
+      first = id;
+      continue;
+    }
+    if (!flag(FLAG_XBOARD))
+      std::fprintf(stderr, "Ambiguous command.(%.*s matches at least %s and %s)\n", int(len), line,
+                   command_table[first], command_table[id]);
+    command_error = 2;
+    return 0;
+  }
+  if (!first) command_error = 1;
+  return first;
+}
+
+}  // namespace shell
