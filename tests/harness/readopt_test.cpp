@@ -1,0 +1,168 @@
+// The command line: what each option sets, abbreviations, and the failure results.
+#include <getopt.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+#include "search/search.h"
+#include "shell/shell.h"
+#include "support/test_support.h"
+
+namespace {
+
+using shell::settings;
+
+// Runs read_options over a fresh settings record, as start-up does.
+int read(std::vector<std::string> args) {
+  shell::set_defaults();
+  search::time_settings.move_time = 0;
+  args.insert(args.begin(), "morvelin");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  optind = 0;  // getopt_long starts over
+  return harness::read_options(int(args.size()), argv.data());
+}
+
+struct ModeCase {
+  std::vector<std::string> args;
+  int mode;
+};
+
+TEST(ReadOptions, TestWordsAndFileSelectTheMode) {
+  const ModeCase cases[] = {
+      {{"--test", "solve"}, shell::TEST_SOLVE},
+      {{"-tsolve"}, shell::TEST_SOLVE},
+      {{"--te", "solve"}, shell::TEST_SOLVE},
+      {{"--test=see"}, shell::TEST_SEE},
+      {{"-t", "eval"}, shell::TEST_EVAL},
+      {{"-t", "search"}, shell::TEST_SEARCH},
+      {{"-t", "movegen"}, shell::TEST_MOVEGEN},
+      {{"-t", "make"}, shell::TEST_MAKE},
+      {{"-t", "perft"}, shell::TEST_SOLVE},
+      {{"-t", "Solve"}, shell::TEST_SOLVE},
+      {{"-f", "suite.epd"}, shell::TEST_SOLVE},
+      {{"-t", "see", "-f", "suite.epd"}, shell::TEST_SEE},
+      {{"-f", "suite.epd", "-t", "make"}, shell::TEST_MAKE},
+      {{"--bench"}, shell::TEST_BENCH},
+      {{"--be"}, shell::TEST_BENCH},
+      {{}, shell::TEST_NONE},
+  };
+  for (const ModeCase& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    EXPECT_EQ(read(c.args), 1) << line;
+    EXPECT_EQ(settings.test_mode, c.mode) << line;
+  }
+}
+
+TEST(ReadOptions, UnknownTestWordIsReported) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read({"-t", "perft"}), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Ignoring optional argument for test: perft -- running default test."), std::string::npos);
+}
+
+TEST(ReadOptions, NumbersReadAsAtoiAndAtof) {
+  EXPECT_EQ(read({"--time", "0.15"}), 1);
+  EXPECT_EQ(search::time_settings.move_time, 1);
+  EXPECT_EQ(read({"--time", "2.5"}), 1);
+  EXPECT_EQ(search::time_settings.move_time, 25);
+  EXPECT_EQ(read({"--time", "soon"}), 1);
+  EXPECT_EQ(search::time_settings.move_time, 1);
+  EXPECT_EQ(read({"--maxdepth", "7"}), 1);
+  EXPECT_EQ(settings.max_depth, 7);
+  EXPECT_EQ(read({"--maxdepth=deep"}), 1);
+  EXPECT_EQ(settings.max_depth, 0);
+
+  struct { const char* arg; int exponent; bool table; } tables[] = {
+      {"0", 0, false}, {"-3", 0, false}, {"none", 0, false}, {"30", 30, true}, {"16", 16, true}};
+  for (const auto& t : tables) {
+    EXPECT_EQ(read({"--transref", t.arg}), 1) << t.arg;
+    EXPECT_EQ(settings.hash_exponent, t.exponent) << t.arg;
+    EXPECT_EQ(shell::flag(shell::FLAG_TRANSREF), t.table) << t.arg;
+  }
+}
+
+TEST(ReadOptions, SwitchesChangeOnlyTheirFlag) {
+  struct { std::vector<std::string> args; unsigned set, cleared; } cases[] = {
+      {{"--fulleval"}, shell::FLAG_FULLEVAL, 0},
+      {{"--nokiller"}, 0, shell::FLAG_KILLERS},
+      {{"--null"}, 0, shell::FLAG_NULLMOVE},
+      {{"-p"}, 0, shell::FLAG_PONDER},
+      {{"--ponder"}, 0, shell::FLAG_PONDER},
+      {{"-x"}, shell::FLAG_XBOARD, 0},
+      {{"--xb"}, shell::FLAG_XBOARD, 0},
+      {{"--book", "off"}, 0, shell::FLAG_BOOK},
+      {{"--book", "off", "--book", "on"}, 0, 0},
+      {{"--verbose", "3"}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read(c.args), 1) << c.args[0];
+    EXPECT_EQ(settings.flags, (485u | c.set) & ~c.cleared) << c.args[0];
+  }
+}
+
+TEST(ReadOptions, MissingBookFileTurnsTheBookOff) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read({"--book", "no-such-book.bin"}), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Unable to open (rb) book file: no-such-book.bin"), std::string::npos);
+  EXPECT_FALSE(shell::flag(shell::FLAG_BOOK));
+}
+
+TEST(ReadOptions, ProblemsGiveMinusOne) {
+  struct { std::vector<std::string> args; const char* what; } cases[] = {
+      {{"--bogus"}, "unknown long option"},
+      {{"-q"}, "unknown short option"},
+      {{"--t"}, "ambiguous abbreviation (test, time, transref)"},
+      {{"--b", "on"}, "ambiguous abbreviation (book, bench)"},
+      {{"--time"}, "missing argument"},
+      {{"-t"}, "missing short argument"},
+      {{"--null", "a", "b"}, "leftover words"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read(c.args), -1) << c.what;
+    testing::internal::GetCapturedStderr();
+  }
+}
+
+TEST(ReadOptions, LaterOptionsAreNotReadAfterAProblem) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read({"--bogus", "--null"}), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(shell::flag(shell::FLAG_NULLMOVE));
+}
+
+TEST(ReadOptions, LeftoverWordsAreListed) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read({"first", "--null", "second"}), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("non-option ARGV-elements: \nfirst \nsecond \n"), std::string::npos) << err;
+  EXPECT_FALSE(shell::flag(shell::FLAG_NULLMOVE));  // options after a word are still read
+}
+
+TEST(ReadOptions, TestFileNameMustFitItsField) {
+  const std::string longest(sizeof settings.test_file - 1, 'a');
+  EXPECT_EQ(read({"-f", longest}), 1);
+  EXPECT_EQ(std::string(settings.test_file), longest);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read({"-f", longest + "b"}), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("refused"), std::string::npos);
+  EXPECT_EQ(settings.test_file[0], '\0');
+  EXPECT_EQ(settings.test_mode, shell::TEST_NONE);
+}
+
+TEST(PrintUsage, TimeOptionSaysSeconds) {
+  const std::string text = testing_support::capture_stdout([] { harness::print_usage("morvelin"); });
+  EXPECT_EQ(text.rfind("Usage: morvelin [options]\nOptions:\n-h | --help", 0), 0u);
+  EXPECT_NE(text.find("--time <seconds>"), std::string::npos);
+  EXPECT_NE(text.find("(options may be abbreviated as long as uniquely identified)\n"), std::string::npos);
+}
+
+}  // namespace
