@@ -18,6 +18,10 @@ class Search : public ::testing::Test {
     shell::settings.flags &= ~shell::FLAG_POST;
     shell::search_state = shell::STATE_THINKING;
     shell::stop_search = 0;
+  }
+  // Sets a position up with no clock or input polls during the search.
+  void prepare(const char* fen) {
+    testing_support::setup(fen);
     time_settings.poll_evals = 1 << 30;
   }
   void TearDown() override {
@@ -43,19 +47,19 @@ class Search : public ::testing::Test {
 };
 
 TEST_F(Search, MateInOneAndStalemate) {
-  testing_support::setup("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+  prepare("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
   EXPECT_EQ(search::search(-INFINITE_SCORE, INFINITE_SCORE, 2, 0), MATE_SCORE - 1);
   char text[8];
   EXPECT_STREQ(move_text(pv[0][0], text), "a1a8");
-  testing_support::setup("7k/5Q2/6K1/8/8/8/8/8 b - -");
+  prepare("7k/5Q2/6K1/8/8/8/8/8 b - -");
   EXPECT_EQ(search::search(-INFINITE_SCORE, INFINITE_SCORE, 2, 0), 0);
   EXPECT_EQ(pv[0][0].move, 0u);
-  testing_support::setup("7k/6Q1/6K1/8/8/8/8/8 b - -");
+  prepare("7k/6Q1/6K1/8/8/8/8/8 b - -");
   EXPECT_EQ(search::search(-INFINITE_SCORE, INFINITE_SCORE, 2, 0), -MATE_SCORE);
 }
 
 TEST_F(Search, RepetitionFourPliesBackIsADraw) {
-  testing_support::setup(START_EPD);
+  prepare(START_EPD);
   for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) descend(m);
   ASSERT_EQ(ply_states[ply].hash_key, ply_states[0].hash_key);
   pv[ply][0].move = 1;
@@ -64,7 +68,7 @@ TEST_F(Search, RepetitionFourPliesBackIsADraw) {
 }
 
 TEST_F(Search, PositionTwoPliesBackIsNeverCompared) {
-  testing_support::setup("4k3/8/8/8/8/8/8/R3K3 w - -");
+  prepare("4k3/8/8/8/8/8/8/R3K3 w - -");
   // Two passes bring the root back with the same side to move, two plies on.
   make_null_move(0);
   ply = 1, turn ^= 32;
@@ -72,12 +76,12 @@ TEST_F(Search, PositionTwoPliesBackIsNeverCompared) {
   ply = 2, turn ^= 32;
   ASSERT_EQ(ply_states[2].hash_key, ply_states[0].hash_key);
   pv[2][0] = move_entry{};
-  search::search(-10, 10, 1, 100);
+  EXPECT_GT(search::search(-INFINITE_SCORE, INFINITE_SCORE, 1, 100), 0);
   EXPECT_NE(pv[2][0].move, 0u);  // searched, not scored as a draw
 }
 
 TEST_F(Search, FiftyMoveRule) {
-  testing_support::setup("4k3/8/8/8/8/8/8/R3K3 w - -");
+  prepare("4k3/8/8/8/8/8/8/R3K3 w - -");
   descend("a1a2");
   ply_states[ply].plies_since_conversion = 100;
   pv[ply][0].move = 1;
@@ -87,7 +91,7 @@ TEST_F(Search, FiftyMoveRule) {
 }
 
 TEST_F(Search, TableCutOffsNeedDepth) {
-  testing_support::setup("4k3/8/8/8/8/8/8/R3K3 w - -");
+  prepare("4k3/8/8/8/8/8/8/R3K3 w - -");
   const Key key = ply_states[0].hash_key;
   tt_store(key, make_move_word(0x00, 0x10), 500, 3, LOWER_BOUND);
   clear_search_stats();
@@ -107,8 +111,8 @@ TEST_F(Search, TableCutOffsNeedDepth) {
 }
 
 TEST_F(Search, DeepLinesStayInsideTheTables) {
-  testing_support::setup("4k3/8/8/8/8/8/8/R3K3 w - -");
-  time_settings.move_time = 20;  // the search stops on time well before depth 200
+  prepare("4k3/8/8/8/8/8/8/R3K3 w - -");
+  time_settings.move_time = 3;  // the search stops on time well before depth 200
   const int score = iterate(200, shell::STATE_THINKING, nullptr);
   EXPECT_GT(score, 0);
   EXPECT_EQ(ply, 0);

@@ -20,8 +20,10 @@ TEST(Iterate, FailHighIsResearchedAndAnnounced) {
   shell::search_state = shell::STATE_IDLE;
   shell::settings.flags = flags;
   EXPECT_EQ(score, MATE_SCORE - 1);
-  EXPECT_NE(out.find(" 1+  MAT001"), std::string::npos) << out;
-  EXPECT_NE(out.find(" 1.  MAT001"), std::string::npos) << out;
+  // Depth 1 ends in the quiescence search and cannot see the mate; depth 2 fails high on it.
+  EXPECT_NE(out.find(" 2+ "), std::string::npos) << out;
+  EXPECT_NE(out.find(" 2&  MAT001"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 2.  MAT001"), std::string::npos) << out;
   EXPECT_EQ(max_depth_reached, 1);
   EXPECT_EQ(iterate_reason, MATE_SCORE);
 }
@@ -53,6 +55,21 @@ TEST(Iterate, GamePhaseAndNullMoveFromRootMaterial) {
     EXPECT_EQ(shell::flag(shell::FLAG_NULLMOVE), c.null_move) << c.fen;
   }
   shell::settings.flags = flags;
+}
+
+// A search of fixed depth is deterministic: the node count is a signature of the search.
+TEST(Iterate, FixedDepthVisitsTheSameNodesEveryRun) {
+  auto nodes = [] {
+    testing_support::setup("r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - - bm Bf5; id BK.12");
+    time_settings.move_time = 10000;
+    iterate(5, shell::STATE_THINKING, nullptr);
+    shell::search_state = shell::STATE_IDLE;
+    time_settings.move_time = 100;
+    return search_stats.search_nodes + search_stats.quies_nodes;
+  };
+  const int first = nodes();
+  EXPECT_GT(first, 1000);
+  EXPECT_EQ(nodes(), first);
 }
 
 }  // namespace
