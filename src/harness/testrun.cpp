@@ -272,7 +272,7 @@ double run_test_suite() {
   for (long line_number = 1; read_line(file, line, line_number); ++line_number) {
     const int length = int(std::strlen(line));
     if (length < MIN_LINE) {
-      shell::log_printf("init:validate_epd_buf:skipped buffer with length %d.", length);
+      shell::log_printf_nl("init:validate_epd_buf:skipped buffer with length %d.", length);
       continue;
     }
     if (line[0] == '#') continue;
