@@ -1,10 +1,180 @@
 // The book administration: building, switching and tuning the opening book.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "book/book.h"
 
 namespace book {
 
-void book_up(FILE*) {}
+namespace {
+
+constexpr const char* USAGE = "usage:  book edit/create/off [filename]\n";
+
+const char* const strategy_lines[8] = {
+    "play best book line after search.\n",
+    "play the most popular book line.\n",
+    "play the book move that produces the best static value.\n",
+    "play best book lines.\n",
+    "play from the most popular book lines.\n",
+    "play from the most popular book lines, but vary more.\n",
+    "play random book lines.\n",
+    "play only lines which have the famous player flag.\n",
+};
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// Reads a whole decimal or floating-point word; false when the word is not one.
+bool read_long(FILE* input, long& value, int& ended) {
+  char word[64];
+  ended = read_word(input, word, sizeof word, false);
+  char* stop = nullptr;
+  value = std::strtol(word, &stop, 10);
+  return word[0] && *stop == '\0';
+}
+
+bool read_double(FILE* input, double& value, int& ended) {
+  char word[64];
+  ended = read_word(input, word, sizeof word, false);
+  char* stop = nullptr;
+  value = std::strtod(word, &stop);
+  return word[0] && *stop == '\0';
+}
+
+// "create" and "add": an optional file name and, after it, an optional max ply.
+int build_command(FILE* input, bool create, int ended) {
+  char name[1024] = "";
+  int max_ply = 40;
+  if (is_blank(ended)) {
+    ended = read_word(input, name, sizeof name, true);
+    if (name[0] && is_blank(ended)) {
+      char number[32];
+      ended = read_word(input, number, sizeof number, true);
+      char* stop = nullptr;
+      const long value = std::strtol(number, &stop, 10);
+      if (number[0] && *stop == '\0' && value >= 0 && value < 100000) max_ply = int(value);
+      else if (number[0]) std::printf("max ply %s is not a number, using %d.\n", number, max_ply);
+    }
+  }
+  FILE* games = input;
+  if (name[0]) {
+    games = std::fopen(name, "r");
+    if (!games) {
+      std::printf("file %s does not exist.\n", name);
+      return ended;
+    }
+  }
+  if (!create) {
+    if (games != input) std::fclose(games);
+    std::printf("%s", USAGE);
+    return ended;
+  }
+  if (games == input) {
+    // Typed games end at the word "end", whose line the builder finishes reading.
+    create_book(games, true, max_ply);
+    return '\n';
+  }
+  create_book(games, false, max_ply);
+  std::fclose(games);
+  return ended;
+}
+
+}  // namespace
+
+uint32_t parse_mask(const char* text) {
+  uint32_t mask = 0;
+  for (const char* p = text; *p; ++p) {
+    const char c = *p;
+    if (c == '!' || c == '?') {
+      const bool doubled = p[1] == c;
+      if (c == '!') mask |= doubled ? MARK_EXCELLENT : MARK_GOOD;
+      else mask |= doubled ? MARK_BLUNDER : MARK_DUBIOUS;
+      if (doubled) ++p;
+    } else if (c == '=') {
+      mask |= MARK_EQUAL;
+    } else if (c == '*') {
+      mask = 0xffffffffu;
+    } else if (c >= '0' && c <= '9') {
+      mask |= 1u << (8 + (c - '0'));
+    } else if (c >= 'a' && c <= 'f') {
+      mask |= 1u << (18 + (c - 'a'));
+    } else if (c >= 'A' && c <= 'F') {
+      mask |= 1u << (18 + (c - 'A'));
+    } else {
+      std::printf("unknown book mask character -%c- ignored.\n", c);
+    }
+  }
+  return mask;
+}
+
+int read_word(FILE* input, char* word, size_t size, bool same_line) {
+  int c = std::getc(input);
+  while (c == ' ' || c == '\t' || c == '\r' || (!same_line && c == '\n')) c = std::getc(input);
+  size_t len = 0;
+  while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+    if (len + 1 < size) word[len++] = char(c);
+    c = std::getc(input);
+  }
+  word[len] = '\0';
+  return c;
+}
+
+void book_up(FILE* input) {
+  char word[256];
+  int ended = read_word(input, word, sizeof word, false);
+  if (!std::strcmp(word, "create") || !std::strcmp(word, "add")) {
+    ended = build_command(input, word[0] == 'c', ended);
+  } else if (!std::strcmp(word, "off")) {
+    if (book_file) std::fclose(book_file);
+    book_file = nullptr;
+    std::printf("book file disabled.\n");
+  } else if (!std::strcmp(word, "on")) {
+    if (!book_file) {
+      char name[1040];
+      std::snprintf(name, sizeof name, "%s/book.bin", ".");
+      if (open_book(name, &book_file)) std::printf("book file enabled.\n");
+    }
+  } else if (!std::strcmp(word, "played")) {
+    double p;
+    if (read_double(input, p, ended)) {
+      book_min_fraction = float(p / 100);
+      std::printf("moves must be played at least %6.2f to be used.\n", p);
+    } else {
+      std::printf("%s", USAGE);
+    }
+  } else if (!std::strcmp(word, "random")) {
+    long s;
+    if (read_long(input, s, ended)) {
+      book_strategy = int(s);
+      std::printf("%s", s >= 0 && s <= 7 ? strategy_lines[s] : "valid options are 0-7.\n");
+    } else {
+      std::printf("%s", USAGE);
+    }
+  } else if (!std::strcmp(word, "mask")) {
+    char which[32], chars[256];
+    ended = read_word(input, which, sizeof which, false);
+    if (!std::strcmp(which, "accept") || !std::strcmp(which, "reject")) {
+      ended = read_word(input, chars, sizeof chars, false);
+      const uint32_t mask = parse_mask(chars);
+      if (which[0] == 'a') {
+        book_accept_mask = mask;
+        book_reject_mask &= ~mask;
+      } else {
+        book_reject_mask = mask;
+        book_accept_mask &= ~mask;
+      }
+    } else {
+      std::printf("usage:  book mask accept|reject <chars>\n");
+    }
+  } else if (!std::strcmp(word, "lower")) {
+    long n;
+    if (read_long(input, n, ended)) book_min_played = int(n);
+    else std::printf("%s", USAGE);
+  } else {
+    std::printf("%s", USAGE);
+  }
+  // The administration takes whole lines: what is left of the last one is dropped.
+  while (ended != '\n' && ended != EOF) ended = std::getc(input);
+}
 
 }  // namespace book

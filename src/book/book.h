@@ -2,10 +2,32 @@
 // building a book from PGN games.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 namespace book {
+
+// Flag bits of a book record; the same bits are the marks of the move text and the masks.
+constexpr uint32_t MARK_BLUNDER = 0x01;    // "??"
+constexpr uint32_t MARK_DUBIOUS = 0x02;    // "?"
+constexpr uint32_t MARK_EQUAL = 0x04;      // "="
+constexpr uint32_t MARK_GOOD = 0x08;       // "!"
+constexpr uint32_t MARK_EXCELLENT = 0x10;  // "!!"
+constexpr uint32_t WHITE_WON = 0x20;
+constexpr uint32_t BLACK_WON = 0x40;
+constexpr uint32_t DRAWN = 0x80;
+constexpr uint32_t RESULT_BITS = WHITE_WON | BLACK_WON | DRAWN;
+constexpr uint32_t FAMOUS_PLAYER = 0x800000;  // user mark F, also the moves of the famous player
+
+// The file starts with an index of cluster offsets, one per top 15 bits of a position key.
+constexpr int INDEX_ENTRIES = 32768;
+constexpr long INDEX_BYTES = INDEX_ENTRIES * 4;
+inline int index_value(uint32_t key_word0) { return int(key_word0 >> 17); }
+// Word 0 of the book key of a move: the parent's upper half joined with the child's lower half.
+inline uint32_t book_key0(uint32_t parent_word0, uint32_t child_word0) {
+  return (parent_word0 & 0xffff0000u) | (child_word0 & 0xffffu);
+}
 
 struct book_record {
   uint32_t key[2];   // upper 16 bits of the parent key word 0 joined with the child's lower 16; child word 1
@@ -27,7 +49,16 @@ extern float book_min_fraction;
 int open_book(const char* name, FILE** file);
 int book_status();
 int book_probe();
-// The book administration ("book admin"): reads its word from standard input.
+// The book administration ("book admin"): reads its word from `input`.
 void book_up(FILE* input);
+
+// Flag bits of mask characters ("!!", "!", "??", "?", "=", "0".."9", "a".."f", "*").
+uint32_t parse_mask(const char* text);
+// Reads one word separated by white space; with `same_line` only blanks are skipped before it.
+// Returns the character that ended it (EOF at the end of the input); an over-long word is cut.
+int read_word(FILE* input, char* word, size_t size, bool same_line);
+// Builds book.bin from the games read from `games` (typed at the console when `interactive`),
+// storing `max_ply` plies of each game; 1 when the new book has replaced book.bin.
+int create_book(FILE* games, bool interactive, int max_ply);
 
 }  // namespace book

@@ -1,39 +1,418 @@
 // The opening book file and the choice of a book move for the position on the board.
+#include <sys/stat.h>
+
+#include <bit>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
 #include "book/book.h"
+#include "eval/eval.h"
+#include "search/search.h"
 #include "shell/shell.h"
+
+static_assert(std::endian::native == std::endian::little, "book files hold little-endian words");
 
 namespace book {
 
-FILE* book_file = nullptr;            // the open book, read with seek and read
-char book_name[1024];                 // name the book was opened under
-int32_t book_size = 0;                // size of the open book in bytes
-char book_text[4096];                 // book summary of the last probe in analysis mode
-int book_strategy = 5;                // how a move is chosen among the book moves, 0-7
+FILE* book_file = nullptr;               // the open book, read with seek and read
+char book_name[1024];                    // name the book was opened under
+int32_t book_size = 0;                   // size of the open book in bytes
+char book_text[4096];                    // book summary of the last probe in analysis mode
+int book_strategy = 5;                   // how a move is chosen among the book moves, 0-7
 uint32_t book_accept_mask = 0xffffff1c;  // flags that qualify a move
-uint32_t book_reject_mask = 0x3;      // flags that exclude a move
-int book_min_played = 1;              // play count below which a move is marked and left out
-float book_min_fraction = 0.005f;     // share of the games the most played move must reach
+uint32_t book_reject_mask = 0x3;         // flags that exclude a move
+int book_min_played = 1;                 // play count below which a move is marked and left out
+float book_min_fraction = 0.005f;        // share of the games the most played move must reach
+
+namespace {
+
+using board::move_entry;
+
+struct Candidate {
+  move_entry move;
+  uint32_t flags;
+  int64_t weight;  // the play count, then the selection weight
+  int value;       // static value of the position after the move, for the side that made it
+};
+
+// A legal move of the root and what the book says about it.
+struct Probe {
+  int stack_index;
+  uint32_t key[2];
+  bool found;
+  book_record record;
+};
+
+constexpr int CHUNK_RECORDS = 512;
+
+Candidate candidates[board::MAX_MOVES_PER_POSITION];  // the book moves of the probed position
+Candidate eligible[board::MAX_MOVES_PER_POSITION];    // the set the choice is made from
+Probe probes[board::MAX_MOVES_PER_POSITION];          // the legal root moves being looked up
+book_record chunk[CHUNK_RECORDS];                     // a stretch of the cluster being read
+bool damage_reported = false;                         // the open book has been reported damaged
+
+void report_damage(const char* what) {
+  if (damage_reported) return;
+  damage_reported = true;
+  shell::log_printf("book: %s is damaged (%s); it gives no moves.\n", book_name, what);
+}
+
+bool read_at(long offset, void* buffer, size_t bytes) {
+  if (std::fseek(book_file, offset, SEEK_SET) != 0) return false;
+  return std::fread(buffer, 1, bytes, book_file) == bytes;
+}
+
+// Coordinate text as the listings show it: from, to, promotion letter or a blank, a blank.
+void format_move(const move_entry& move, char* out) {
+  char from[3], to[3];
+  std::snprintf(out, 8, "%s%s%c ", board::square_to_text(board::move_from(move.move), from),
+                board::square_to_text(board::move_to(move.move), to), board::piece_char(move.promotion));
+}
+
+// The mark of the accepted flags; the padded form lines up the listing.
+void format_mark(uint32_t flags, bool padded, char* out) {
+  const uint32_t kept = flags & book_accept_mask & ~RESULT_BITS;
+  out[0] = '\0';
+  if (!kept) {
+    if (padded) std::strcpy(out, "  ");
+    return;
+  }
+  const char* annotation = nullptr;
+  if (kept & MARK_BLUNDER) annotation = "??";
+  else if (kept & MARK_DUBIOUS) annotation = padded ? "? " : "?";
+  else if (kept & MARK_EQUAL) annotation = padded ? "= " : "=";
+  else if (kept & MARK_GOOD) annotation = padded ? "! " : "!";
+  else if (kept & MARK_EXCELLENT) annotation = "!!";
+  if (annotation) {
+    std::strcpy(out, annotation);
+    return;
+  }
+  std::strcpy(out, padded ? "  /" : "/");
+  size_t len = std::strlen(out);
+  for (int bit = 0; bit < 16; ++bit)
+    if (kept & (0x100u << bit)) out[len++] = "0123456789ABCDEF"[bit];
+  out[len] = '\0';
+}
+
+int percent(int64_t part, int64_t whole) { return whole > 0 ? int(part * 100 / whole) : 0; }
+
+// Static value after the move just made at ply 0, seen from the side that made it.
+int value_after_move() {
+  board::ply = 1;
+  board::turn ^= 32;
+  const int value = -eval::evaluate(-32000, 32000);
+  board::turn ^= 32;
+  board::ply = 0;
+  return value;
+}
+
+// Looks up the legal moves of the stack segment [0, end) in the book and fills the candidate
+// list with those not rejected; returns their number and the sum of their play counts.
+int find_candidates(int end, int64_t& total) {
+  using namespace board;
+  total = 0;
+  struct stat st;
+  if (fstat(fileno(book_file), &st) != 0) return 0;
+  const long file_size = long(st.st_size);
+  if (file_size < INDEX_BYTES) {
+    report_damage("shorter than its index");
+    return 0;
+  }
+  const uint32_t root_word0 = key_word0(ply_states[0].hash_key);
+  uint32_t entry;
+  if (!read_at(4L * index_value(root_word0), &entry, 4)) {
+    report_damage("index unreadable");
+    return 0;
+  }
+  if (int32_t(entry) <= 0) return 0;
+  const long offset = long(entry);
+  if (offset < INDEX_BYTES || offset > file_size - 4) {
+    report_damage("cluster offset outside the file");
+    return 0;
+  }
+  int32_t records;
+  if (!read_at(offset, &records, 4)) {
+    report_damage("cluster unreadable");
+    return 0;
+  }
+  if (records < 0 || records > (file_size - offset - 4) / long(sizeof(book_record))) {
+    report_damage("cluster longer than the file");
+    return 0;
+  }
+
+  search::set_game_phase();
+  int probe_count = 0;
+  int values[MAX_MOVES_PER_POSITION];
+  for (int i = 0; i < end; ++i) {
+    if (make_move(move_stack[i], 0)) {
+      Probe& p = probes[probe_count];
+      p.stack_index = i;
+      p.key[0] = book_key0(root_word0, key_word0(ply_states[1].hash_key));
+      p.key[1] = key_word1(ply_states[1].hash_key);
+      p.found = false;
+      values[probe_count] = value_after_move();
+      ++probe_count;
+    }
+    Undo_move(move_stack[i], 0);
+  }
+
+  if (std::fseek(book_file, offset + 4, SEEK_SET) != 0) return 0;
+  for (int32_t left = records; left > 0;) {
+    const int want = left < CHUNK_RECORDS ? int(left) : CHUNK_RECORDS;
+    if (std::fread(chunk, sizeof(book_record), size_t(want), book_file) != size_t(want)) {
+      report_damage("cluster unreadable");
+      return 0;
+    }
+    left -= want;
+    for (int r = 0; r < want; ++r)
+      for (int k = 0; k < probe_count; ++k)
+        if (!probes[k].found && probes[k].key[0] == chunk[r].key[0] && probes[k].key[1] == chunk[r].key[1]) {
+          probes[k].found = true;
+          probes[k].record = chunk[r];
+        }
+  }
+
+  int n = 0;
+  for (int k = 0; k < probe_count; ++k) {
+    if (!probes[k].found || (probes[k].record.flags & book_reject_mask)) continue;
+    Candidate& c = candidates[n++];
+    c.move = move_stack[probes[k].stack_index];
+    c.flags = probes[k].record.flags;
+    c.weight = probes[k].record.count > 0 ? probes[k].record.count : 0;
+    c.value = values[k];
+    total += c.weight;
+  }
+  return n;
+}
+
+// Most played first, equal counts in move-generation order; strategy 2 orders by static value.
+void sort_candidates(int n, bool by_value) {
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int i = 0; i + 1 < n; ++i) {
+      const bool out_of_order = by_value ? candidates[i].value < candidates[i + 1].value
+                                         : candidates[i].weight < candidates[i + 1].weight;
+      if (out_of_order) {
+        const Candidate c = candidates[i];
+        candidates[i] = candidates[i + 1];
+        candidates[i + 1] = c;
+        swapped = true;
+      }
+    }
+  }
+}
+
+void write_summary(int n, int64_t total) {
+  char move[8];
+  size_t len = size_t(std::snprintf(book_text, sizeof book_text, "\t%lld games, %d different moves.\n",
+                                    static_cast<long long>(total), n));
+  for (int i = 0; i < n && len < sizeof book_text; ++i) {
+    format_move(candidates[i].move, move);
+    len += size_t(std::snprintf(book_text + len, sizeof book_text - len, "\t%s %3d%%\n", move,
+                                percent(candidates[i].weight, total)));
+  }
+}
+
+void list_candidates(int n, int64_t total) {
+  char move[8], mark[24];
+  for (int i = 0; i < n; ++i) {
+    const Candidate& c = candidates[i];
+    format_move(c.move, move);
+    format_mark(c.flags, true, mark);
+    std::printf("%3d%% %d %s%s {played %lld times}", percent(c.weight, total), c.value, move, mark,
+                static_cast<long long>(c.weight));
+    if (c.weight < book_min_played) std::printf(" (<%d)", book_min_played);
+    std::printf("\n");
+  }
+}
+
+// Replaces the candidates by the first non-empty eligible set, weighted; returns its size.
+int choose_eligible(int n) {
+  for (int rule = 1; rule <= 5; ++rule) {
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+      const Candidate& c = candidates[i];
+      const bool played_enough = c.weight >= book_min_played;
+      bool in = false;
+      int64_t weight = c.weight;
+      switch (rule) {
+        case 1:
+          in = (book_accept_mask & MARK_EXCELLENT) && (c.flags & MARK_EXCELLENT);
+          weight = 100 * c.weight;
+          break;
+        case 2:
+          in = (book_accept_mask & MARK_GOOD) && (c.flags & MARK_GOOD);
+          weight = 100 * c.weight;
+          break;
+        case 3:
+          in = (book_accept_mask & MARK_EQUAL) && (c.flags & MARK_EQUAL) && played_enough;
+          break;
+        case 4:
+          in = (c.flags & book_accept_mask) && played_enough;
+          break;
+        default:
+          in = true;
+      }
+      if (in) {
+        eligible[k] = c;
+        eligible[k].weight = weight;
+        ++k;
+      }
+    }
+    if (k) {
+      std::memcpy(candidates, eligible, sizeof(Candidate) * size_t(k));
+      return k;
+    }
+  }
+  return 0;
+}
+
+// A move that keeps its place among the choices whatever its weight.
+bool always_considered(const Candidate& c) { return (c.flags & (MARK_EXCELLENT | WHITE_WON)) != 0; }
+
+// How many of the leading candidates the choice is made from; 0 when none is fit.
+int choice_count(int n) {
+  if (candidates[0].weight >= 10LL * book_min_played) {
+    int m = 1;
+    while (m < n && (candidates[m].weight >= book_min_played || always_considered(candidates[m]))) ++m;
+    return m;
+  }
+  if (candidates[0].weight <= 0) return 0;
+  int m = 1;
+  while (m < n && (candidates[m].weight > 0 || always_considered(candidates[m]))) ++m;
+  return m;
+}
+
+// Strategy 0 lets the search choose: the considered moves are shown and the probe answers 0.
+void list_considered(int n, int count) {
+  shell::err_printf("book strategy not supported");
+  int v = n;
+  if (count < 20 && n >= 2) {
+    for (int i = 1; i < n; ++i)
+      if (candidates[i].weight * 4 < candidates[0].weight) {
+        v = i;
+        break;
+      }
+  }
+  char move[8];
+  std::printf("              moves considered {");
+  for (int i = 0; i < v; ++i) {
+    format_move(candidates[i].move, move);
+    std::printf("%s%s", i ? ", " : "", move);
+  }
+  std::printf("}\n");
+}
+
+void note_book_ply(int count) {
+  if (shell::the_game) shell::the_game->last_book_ply = count;
+}
+
+// The probe proper, once the root moves are on the move stack at [0, end).
+int probe_moves(int end, int count) {
+  if (!book_file) {
+    std::printf("no book.bin file\n");
+    return 0;
+  }
+  int64_t total = 0;
+  int n = find_candidates(end, total);
+  if (n == 0) return 0;
+  sort_candidates(n, book_strategy == 2);
+
+  if (shell::search_state == shell::STATE_ANALYSING) {
+    note_book_ply(count);
+    write_summary(n, total);
+    return 1;
+  }
+
+  list_candidates(n, total);
+  n = choose_eligible(n);
+  char move[8], mark[24];
+  std::printf("              book moves {");
+  for (int i = 0; i < n; ++i) {
+    format_move(candidates[i].move, move);
+    std::printf("%s", move);
+  }
+  std::printf("}\n");
+
+  if (book_strategy == 0) {
+    list_considered(n, count);
+    note_book_ply(count);
+    return 0;
+  }
+  if (double(candidates[0].weight) < double(total) * double(book_min_fraction) &&
+      !always_considered(candidates[0]))
+    return 0;
+  int m = n == 1 ? 1 : choice_count(n);
+  if (m == 0) return 0;
+
+  const int64_t r = std::rand();
+  switch (book_strategy) {
+    case 1:
+    case 2:
+      m = 1;
+      break;
+    case 3:
+      for (int i = 1; i < m; ++i)
+        if (candidates[i].weight * 4 < candidates[0].weight) candidates[i].weight = 0;
+      break;
+    case 5:
+      for (int i = 0; i < m; ++i)
+        candidates[i].weight = int64_t(std::floor(std::sqrt(double(candidates[i].weight)))) + 1;
+      break;
+    case 6:
+      for (int i = 0; i < m; ++i) candidates[i].weight = 100;
+      break;
+    default:
+      break;
+  }
+  int64_t sum = 0;
+  for (int i = 0; i < m; ++i) sum += candidates[i].weight;
+  if (sum <= 0) return 0;
+  int64_t left = (r < 0 ? -r : r) % sum;
+  int chosen = 0;
+  for (int i = 0; i < m; ++i) {
+    left -= candidates[i].weight;
+    if (left < 0) {
+      chosen = i;
+      break;
+    }
+  }
+
+  const Candidate& c = candidates[chosen];
+  std::memset(search::pv, 0, sizeof search::pv);
+  search::pv_update(0, c.move);
+  format_move(c.move, move);
+  format_mark(c.flags, false, mark);
+  std::printf("               book   0.0s    %3d%%   %s%s\n", percent(c.weight, sum), move, mark);
+  note_book_ply(count);
+  return 1;
+}
+
+}  // namespace
 
 int open_book(const char* name, FILE** file) {
   if (*file) std::fclose(*file);
+  damage_reported = false;
   *file = std::fopen(name, "rb");
   if (!*file) {
     shell::err_printf("Unable to open (%s) book file: %s", "rb", name);
     return 0;
   }
-  std::fseek(*file, 0, SEEK_END);
-  const long size = std::ftell(*file);
+  errno = 0;
+  long size = -1;
+  if (std::fseek(*file, 0, SEEK_END) == 0) size = std::ftell(*file);
   std::fseek(*file, 0, SEEK_SET);
   if (size == -1 && errno) {
     shell::err_printf_sys("ftell");
     return 0;
   }
-  book_size = int32_t(size);
+  // The index holds 32-bit offsets, so a longer file cannot be a book.
+  book_size = size > INT32_MAX ? INT32_MAX : int32_t(size);
   std::snprintf(book_name, sizeof book_name, "%s", name);
   return 1;
 }
@@ -49,6 +428,15 @@ int book_status() {
   return 1;
 }
 
-int book_probe() { return 0; }
+int book_probe() {
+  if (!shell::flag(shell::FLAG_BOOK)) return 0;
+  book_text[0] = '\0';
+  const int count = shell::the_game ? shell::the_game->count : 0;
+  if (shell::the_game && shell::the_game->last_book_ply + 10 < count) return 0;
+  const int end = board::gen_moves(board::turn, 0);
+  const int answer = probe_moves(end, count);
+  board::clear_moves(0, end);
+  return answer;
+}
 
 }  // namespace book
