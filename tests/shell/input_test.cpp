@@ -1,0 +1,202 @@
+// The input reader: command words and prefixes, coordinate moves, legality, reading lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "shell/shell.h"
+#include "support/test_support.h"
+
+namespace {
+
+using board::move_entry;
+
+struct CommandCase {
+  const char* line;
+  int id;
+  int error;
+};
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell::set_defaults();
+    shell::search_state = shell::STATE_IDLE;
+    ASSERT_EQ(shell::init_the_game(&shell::the_game), 1);
+    testing_support::setup(board::START_EPD);
+  }
+};
+
+TEST_F(InputTest, CommandWordsExactAndByUniquePrefix) {
+  const CommandCase cases[] = {
+      {"q\n", 13, 0},         {"quit\n", 13, 0},   {"x\n", 36, 0},         {"an\n", 39, 0},
+      {"ex\n", 40, 0},        {"bk\n", 44, 0},     {"book off\n", 18, 0},  {"o-o\n", 1, 0},
+      {"o-o-o\n", 2, 0},      {"?\n", 41, 0},      {".\n", 42, 0},         {"  ping 3\n", 43, 0},
+      {"b\n", 0, 2},          {"o\n", 0, 2},       {"e\n", 0, 2},          {"frog\n", 0, 1},
+      {"unknown\n", 0, 1},    {"\n", 0, 32},       {"   \t \n", 0, 32},     {"reset\n", 57, 0},
+      {"re\n", 0, 2},         {"rej\n", 56, 0},    {"setb 8/8\n", 34, 0},  {"E2E4\n", 0, 1},
+  };
+  ::testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::parse_command(c.line), c.id) << c.line;
+    EXPECT_EQ(shell::command_error, c.error) << c.line;
+  }
+  ::testing::internal::GetCapturedStderr();
+}
+
+TEST_F(InputTest, AmbiguityWarningOnlyOutsideXboardMode) {
+  ::testing::internal::CaptureStderr();
+  shell::parse_command("b\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Ambiguous command.(b matches at least bd and book)\n");
+  shell::settings.flags |= shell::FLAG_XBOARD;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(shell::parse_command("b\n"), 0);
+  EXPECT_EQ(shell::command_error, 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(InputTest, TableHasFiftyEightNamesInIdOrder) {
+  EXPECT_STREQ(shell::command_table[0], "unknown");
+  EXPECT_STREQ(shell::command_table[27], "go");
+  EXPECT_STREQ(shell::command_table[39], "analyze");
+  EXPECT_STREQ(shell::command_table[54], "protover");
+  EXPECT_STREQ(shell::command_table[57], "reset");
+  for (int id = 1; id < shell::COMMAND_COUNT; ++id) EXPECT_EQ(shell::parse_command(shell::command_table[id]), id);
+}
+
+struct CoordCase {
+  const char* line;
+  int recognised;
+  int from, to;
+  uint32_t kind;
+  int promotion;
+};
+
+TEST_F(InputTest, CoordinateMovesAndCastlingSpellings) {
+  const CoordCase cases[] = {
+      {"e2e4\n", 1, 0x14, 0x34, board::KIND_NORMAL, 0},
+      {"g1f3 extra\n", 1, 0x06, 0x25, board::KIND_NORMAL, 0},
+      {"e7e8q\n", 1, 0x64, 0x74, board::KIND_PROMOTION, board::QUEEN},
+      {"e7e8D\n", 1, 0x64, 0x74, board::KIND_PROMOTION, board::QUEEN},
+      {"a7a8t\n", 1, 0x60, 0x70, board::KIND_PROMOTION, board::ROOK},
+      {"a7a8l\n", 1, 0x60, 0x70, board::KIND_PROMOTION, board::BISHOP},
+      {"a7a8s\n", 1, 0x60, 0x70, board::KIND_PROMOTION, board::KNIGHT},
+      {"e7e8k\n", 0, 0, 0, 0, 0},
+      {"E2E4\n", 0, 0, 0, 0, 0},
+      {"e2e9\n", 0, 0, 0, 0, 0},
+      {"e2\n", 0, 0, 0, 0, 0},
+      {"a3\n", 1, 0x10, 0x20, board::KIND_NORMAL, 0},
+      {"o-o\n", 1, 0x04, 0x06, board::KIND_CASTLE, 0},
+      {"0-0\n", 1, 0x04, 0x06, board::KIND_CASTLE, 0},
+      {"O-O-O\n", 1, 0x04, 0x02, board::KIND_CASTLE, 0},
+      {"0-0-0\n", 1, 0x04, 0x02, board::KIND_CASTLE, 0},
+  };
+  for (const auto& c : cases) {
+    move_entry m{};
+    ASSERT_EQ(shell::parse_coord_move(c.line, m), c.recognised) << c.line;
+    if (!c.recognised) continue;
+    EXPECT_EQ(board::move_from(m.move), c.from) << c.line;
+    EXPECT_EQ(board::move_to(m.move), c.to) << c.line;
+    EXPECT_EQ(m.kind, c.kind) << c.line;
+    EXPECT_EQ(m.promotion, c.promotion) << c.line;
+  }
+  board::turn = board::BLACK;
+  move_entry m{};
+  ASSERT_EQ(shell::parse_coord_move("O-O\n", m), 1);
+  EXPECT_EQ(m.move, board::make_move_word(0x74, 0x76));
+  board::turn = board::WHITE;
+}
+
+TEST_F(InputTest, LegalityAndPromotionWithoutLetter) {
+  testing_support::setup("4k3/4P3/8/8/8/8/4r3/4K2R w K - 0 1");
+  move_entry m{};
+  ASSERT_EQ(shell::parse_coord_move("e1g1\n", m), 1);
+  EXPECT_EQ(shell::match_legal_move(m, 0), 0) << "castling out of check";
+  testing_support::setup("3k4/P7/8/8/8/8/8/4K3 w - - 0 1");
+  ASSERT_EQ(shell::parse_coord_move("a7a8\n", m), 1);
+  ASSERT_EQ(shell::match_legal_move(m, 0), 1);
+  EXPECT_EQ(m.kind, board::KIND_PROMOTION);
+  // The first legal promotion in generation order.
+  const int end = board::gen_moves(board::turn, 0);
+  int first_promotion = 0;
+  for (int i = 0; i < end && !first_promotion; ++i)
+    if (board::move_stack[i].kind == board::KIND_PROMOTION) first_promotion = board::move_stack[i].promotion;
+  board::clear_moves(0, end);
+  EXPECT_EQ(m.promotion, first_promotion);
+  ASSERT_EQ(shell::parse_coord_move("a7a8n\n", m), 1);
+  ASSERT_EQ(shell::match_legal_move(m, 0), 1);
+  EXPECT_EQ(m.promotion, board::KNIGHT);
+  // A pinned knight may not move.
+  testing_support::setup("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
+  ASSERT_EQ(shell::parse_coord_move("e2c3\n", m), 1);
+  EXPECT_EQ(shell::match_legal_move(m, 0), 0);
+}
+
+// Runs fread_input over the given input text.
+int read_from(const std::string& text, move_entry& m, std::string* err = nullptr) {
+  std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  ::testing::internal::CaptureStderr();
+  const int r = shell::fread_input(f, m);
+  const std::string e = ::testing::internal::GetCapturedStderr();
+  if (err) *err = e;
+  std::fclose(f);
+  return r;
+}
+
+TEST_F(InputTest, ReaderSkipsCommandsAndIllegalMovesUntilAMove) {
+  shell::settings.flags |= shell::FLAG_XBOARD;
+  move_entry m{};
+  std::string err;
+  std::string out = testing_support::capture_stdout([&] {
+    EXPECT_EQ(read_from("\nfrog\ne2e5\nping 4\nNf3\n", m, &err), 0);
+  });
+  EXPECT_EQ(m.move, board::make_move_word(0x06, 0x25));
+  EXPECT_EQ(out, "pong 4\n");
+  EXPECT_EQ(err, "Error (unknown command): frog\n\nIllegal move: e2e5  \n");
+  EXPECT_EQ(read_from("e7e5\ng1f3\n", m), 0);
+  EXPECT_EQ(m.move, board::make_move_word(0x06, 0x25));
+  EXPECT_EQ(read_from("force\ngo\n", m), 27);
+  EXPECT_EQ(m.move, 0u);
+}
+
+TEST_F(InputTest, PromptAndEchoAtTheConsole) {
+  move_entry m{};
+  std::string out = testing_support::capture_stdout([&] { read_from("bogus\ne2e4\n", m); });
+  EXPECT_EQ(out, "white:white:e2e4   \n");
+}
+
+TEST_F(InputTest, LongLinesAreReadInPieces) {
+  shell::settings.flags |= shell::FLAG_XBOARD;
+  move_entry m{};
+  std::string err;
+  // 127 characters, then the rest "zz" on its own, then a move.
+  const std::string line = std::string(127, 'z') + "zz\n" + "d2d4\n";
+  EXPECT_EQ(read_from(line, m, &err), 0);
+  EXPECT_EQ(m.move, board::make_move_word(0x13, 0x33));
+  EXPECT_NE(err.find("Error (unknown command): " + std::string(127, 'z')), std::string::npos);
+  EXPECT_NE(err.find("Error (unknown command): zz\n\n"), std::string::npos);
+}
+
+TEST_F(InputTest, CommandsThatMustWaitArePutAside) {
+  shell::settings.flags |= shell::FLAG_XBOARD;
+  shell::search_state = shell::STATE_ANALYSING;
+  move_entry m{};
+  EXPECT_EQ(read_from("undo\n", m), 0) << "put aside";
+  EXPECT_EQ(shell::saved_command, 5);
+  shell::saved_command = 0;
+  shell::search_state = shell::STATE_IDLE;
+}
+
+TEST(InputDeathTest, EndOfInputEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        shell::settings.flags |= shell::FLAG_XBOARD;
+        move_entry m{};
+        std::FILE* f = fmemopen(const_cast<char*>("ping 1\n"), 7, "r");
+        shell::fread_input(f, m);
+      },
+      ::testing::ExitedWithCode(1), "EOF encountered while reading input.");
+}
+
+}  // namespace
