@@ -1,0 +1,72 @@
+// Analysis mode: searching the current position without end, with moves and commands
+// carried out between passes, and the status line of the "." command.
+#include <cstdio>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+int legal_root_moves = 0;  // legal moves of the analysed position, for the status line
+
+}  // namespace
+
+int init_analysis() {
+  using namespace board;
+  book::book_probe();  // in analysis mode the book only writes its summary
+  const int end = gen_moves(turn, 0);
+  int legal = 0;
+  for (int i = 0; i < end; ++i) {
+    if (make_move(move_stack[i], ply)) ++legal;
+    Undo_move(move_stack[i], ply);
+  }
+  clear_moves(0, end);
+  legal_root_moves = legal;
+  search::analysis_root_info[0] = search::analysis_root_info[1] = search::analysis_root_info[2] = 0;
+  return legal;
+}
+
+int do_analyse() {
+  saved_command = 0;
+  user_move.move = 0;
+  search::clear_search_stats();
+  search::time_settings.start_time = int32_t(search::clock_cs());
+  if (init_analysis() == 0) log_printf("init_analysis found no legal moves in current position.\n");
+  search::iterate(settings.max_depth, STATE_ANALYSING, nullptr);
+  if (search::max_depth_reached) {
+    log_printf("analysis idle.\n");
+    fread_input(stdin, user_move);
+  }
+  if (search_state == STATE_IDLE) return 0;
+  if (saved_command) {
+    search_state = STATE_IDLE;
+    if (do_command(saved_command) != 1) log_printf("do_analyse: saved command %d failed.\n", saved_command);
+    search_state = STATE_ANALYSING;
+    saved_command = 0;
+  }
+  if (user_move.move && !make_user_move(the_game, user_move)) log_printf("analyse: user move failed\n");
+  return 1;
+}
+
+void leave_analysis() {
+  search_state = STATE_IDLE;
+  stop_search = 1;
+  log_printf("Leaving analysis mode.\n");
+}
+
+void print_analysis_status() {
+  const int* info = search::analysis_root_info;
+  const board::move_entry& m = board::move_stack[info[1]];
+  char from[3], to[3];
+  std::printf("stat01: %lu %lu %d %d %d %s%s%c\n",
+              (unsigned long)(search::clock_cs() - uint32_t(search::time_settings.start_time)),
+              (unsigned long)search::search_stats.moves_looked_at, info[2], legal_root_moves - info[0],
+              legal_root_moves, board::square_to_text(board::move_from(m.move), from),
+              board::square_to_text(board::move_to(m.move), to), board::piece_char(m.promotion));
+}
+
+}  // namespace shell

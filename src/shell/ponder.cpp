@@ -1,0 +1,59 @@
+// Thinking on the opponent's time: the expected reply is played and searched until the
+// opponent's move or a command arrives.
+#include "board/board.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+board::move_entry expected_move;  // the opponent's reply the ponder search assumes
+
+namespace {
+
+// A castling typed while pondering was read with the engine's side to move: give it to the
+// opponent, whose move it is.
+void correct_castling(board::move_entry& move) {
+  using namespace board;
+  switch (move_to(move.move)) {
+    case SQ_C1: move.move = make_move_word(SQ_E8, SQ_C8); break;
+    case SQ_C8: move.move = make_move_word(SQ_E1, SQ_C1); break;
+    case SQ_G1: move.move = make_move_word(SQ_E8, SQ_G8); break;
+    case SQ_G8: move.move = make_move_word(SQ_E1, SQ_G1); break;
+    default: err_printf("0-0 correction failed");
+  }
+}
+
+}  // namespace
+
+int do_ponder() {
+  expected_move = search::pv[0][1];
+  saved_command = 0;
+  user_move.move = 0;
+  if (expected_move.move == 0) return 0;
+  board::move_entry reply = expected_move;
+  if (!make_user_move(the_game, reply)) return 0;
+
+  search::clear_search_stats();
+  search::time_settings.start_time = int32_t(search::clock_cs());
+  search::iterate(settings.max_depth, STATE_PONDERING, nullptr);
+  if (search_state != STATE_PONDERING) return 3;  // the opponent played the expected move
+
+  take_back_move(the_game);
+  search_state = STATE_IDLE;
+  if (saved_command) {
+    const int id = saved_command;
+    do_command(id);
+    saved_command = 0;
+    if (id == 27) {
+      if (user_move.move) err_printf("warning: both move and go received during pondering.\n");
+      return 4;
+    }
+    if (id == 26) return 1;
+  }
+  if (user_move.move == 0) return 0;
+  if (user_move.kind != board::KIND_CASTLE) return 2;
+  correct_castling(user_move);
+  return 2;
+}
+
+}  // namespace shell

@@ -1,0 +1,141 @@
+// Input while the engine searches: the pending-input test on standard input, and the
+// handlers that read one line while thinking, pondering or analysing.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+// While pondering or analysing the search asks at every node; the descriptor is looked at
+// only every so many asks, which keeps the answer within a fraction of a millisecond.
+constexpr int ASKS_PER_LOOK = 512;
+int asks_since_look = 0;  // asks answered without looking since the last look
+bool announced = false;   // the kind of input has been logged
+
+void announce_input_kind() {
+  if (announced) return;
+  announced = true;
+  if (isatty(0))
+    log_printf("Unix - console input.\n");
+  else
+    log_printf("Unix: pipe input. Forced *unbuffered* input.\n");
+}
+
+struct HandlerTexts {
+  const char* read_error;
+  const char* retry;
+  const char* end_of_file;
+};
+
+constexpr HandlerTexts SEARCH_TEXTS = {"morv2:input:handle_search_input:fgets",
+                                       "handle_search_input: fgets: %s. Retrying...",
+                                       "EOF encountered while reading search input?"};
+constexpr HandlerTexts PONDER_TEXTS = {"morv2:input:handle_ponder_input:fgets",
+                                       "handle_ponder_input: fgets: %s. Retrying...",
+                                       "EOF encountered while reading ponder input?"};
+constexpr HandlerTexts ANALYSIS_TEXTS = {"morv2:input:handle_analysis_input:fgets",
+                                         "handle_analysis_input: fgets: %s. Retrying...",
+                                         "EOF encountered while reading analysis input?"};
+
+// Reads one line into static_inbuf; false at end of input (the search is then stopped).
+bool read_line(FILE* stream, const HandlerTexts& texts) {
+  for (;;) {
+    if (std::fgets(static_inbuf, sizeof static_inbuf, stream)) break;
+    if (std::feof(stream)) {
+      log_printf_nl("%s", texts.end_of_file);
+      std::clearerr(stream);
+      stop_search = 1;
+      return false;
+    }
+    const int e = errno;
+    std::perror(texts.read_error);
+    log_printf_nl(texts.retry, std::strerror(e));
+    std::clearerr(stream);
+  }
+  input_pending -= int(std::strlen(static_inbuf));
+  if (input_pending < 0) input_pending = 0;
+  return true;
+}
+
+// Recognises a coordinate move with the side to move at the root, whatever node polled.
+int parse_root_move(const char* line, board::move_entry& move) {
+  const int keep = board::turn;
+  if (board::ply & 1) board::turn ^= 32;
+  const int r = parse_coord_move(line, move);
+  board::turn = keep;
+  return r;
+}
+
+// Runs a command during a search; one that must wait stops the search and is kept.
+int run_or_put_aside(int id) {
+  const int r = do_command(id);
+  if (r == 0) {
+    saved_command = id;
+    stop_search = 1;
+  }
+  return r;
+}
+
+}  // namespace
+
+int check_input() {
+  announce_input_kind();
+  if (input_pending > 0) return input_pending;
+  if (search_state != STATE_THINKING && ++asks_since_look < ASKS_PER_LOOK) return 0;
+  asks_since_look = 0;
+  pollfd fd = {0, POLLIN, 0};
+  const int ready = poll(&fd, 1, 0);
+  if (ready < 0) {
+    if (errno != EINTR) err_printf("check_input: code %d.\n", errno);
+    return 0;
+  }
+  if (ready == 0) return 0;
+  int waiting = 0;
+  if (ioctl(0, FIONREAD, &waiting) == -1) waiting = 1;  // not a pipe or terminal: let the reader see
+  // Readable with nothing to read: the front end closed the pipe, or the user typed the end.
+  if (waiting == 0) fatal_printf("WIN32 - pipe is broken, exiting now.\n");
+  input_pending = waiting;
+  return input_pending;
+}
+
+void handle_search_input() {
+  if (!read_line(stdin, SEARCH_TEXTS)) return;
+  const int id = parse_command(static_inbuf);
+  if (run_or_put_aside(id) != 0) log_printf("Handled command %d (%s) while searching.\n", id, static_inbuf);
+}
+
+void handle_ponder_input() {
+  user_move.move = 0;
+  if (!read_line(stdin, PONDER_TEXTS)) return;
+  if (parse_root_move(static_inbuf, user_move)) {
+    if (user_move.move == expected_move.move)
+      search_state = STATE_THINKING;  // ponder hit: this search becomes the engine's own
+    else
+      stop_search = 1;
+    return;
+  }
+  run_or_put_aside(parse_command(static_inbuf));
+}
+
+int handle_analysis_input(FILE* stream, board::move_entry& move) {
+  if (stop_search) return 0;
+  move.move = 0;
+  if (!read_line(stream, ANALYSIS_TEXTS)) return 0;
+  if (parse_root_move(static_inbuf, move)) {
+    stop_search = 1;
+    return 0;
+  }
+  return run_or_put_aside(parse_command(static_inbuf)) == 0 ? 0 : 1;
+}
+
+}  // namespace shell

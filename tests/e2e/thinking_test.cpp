@@ -1,0 +1,138 @@
+// Input while the engine searches: moving at once, quitting, the front end going away,
+// pondering with hits, misses and castling, and analysis mode.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/engine_process.h"
+
+using testing_support::EngineProcess;
+
+namespace {
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// An engine under the protocol with short searches: 40 moves in a minute, 4 s left.
+void start_fast(EngineProcess& e) {
+  for (const char* line : {"xboard", "protover 2", "new", "level 40 1 0", "time 400", "otim 400"}) e.send(line);
+  ASSERT_NE(e.expect("done=1"), "");
+}
+
+// The expected reply of the engine's last search: the second move of its last thinking line.
+std::string expected_reply(const std::string& output) {
+  std::istringstream in(output);
+  std::string line, reply;
+  const std::regex thinking(R"(^ +\d+[&.+\-i] +-?\d+ +\d+ +\d+ T\d+ (\S+) +(\S+))");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, thinking)) reply = m[2];
+  }
+  return reply;
+}
+
+TEST(Thinking, MoveNowEndsALongSearch) {
+  EngineProcess e;
+  for (const char* line : {"xboard", "new", "level 40 60 0", "e2e4"}) e.send(line);
+  ASSERT_NE(e.expect(" T3 "), "");  // the search is under way, with a 90 s budget
+  e.send("?");
+  EXPECT_NE(e.expect("1. ... ", 3), "") << e.out();
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
+TEST(Thinking, QuitWhileThinkingPlaysTheMoveFirst) {
+  EngineProcess e;
+  for (const char* line : {"xboard", "new", "level 40 60 0", "e2e4"}) e.send(line);
+  ASSERT_NE(e.expect(" T3 "), "");
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(15), 0);
+  EXPECT_TRUE(has(e.out(), "1. ... ")) << e.out();
+  EXPECT_TRUE(has(e.read_file("morv.log"), "Will exit after finishing search..."));
+}
+
+TEST(Thinking, ClosedInputEndsTheEngine) {
+  EngineProcess e;
+  for (const char* line : {"xboard", "new", "level 40 60 0", "e2e4"}) e.send(line);
+  ASSERT_NE(e.expect(" T3 "), "");
+  e.close_input();
+  EXPECT_EQ(e.wait_exit(5), 1);
+  EXPECT_TRUE(has(e.err(), "WIN32 - pipe is broken, exiting now.")) << e.err();
+}
+
+TEST(Pondering, HitAnswersWithTheMoveFound) {
+  EngineProcess e;
+  start_fast(e);
+  e.send("e2e4");
+  const std::string first = e.expect("1. ... ");
+  ASSERT_NE(first, "");
+  const std::string reply = expected_reply(first);
+  ASSERT_FALSE(reply.empty()) << first;
+  e.drain(0.3);
+  e.send("time 380");
+  e.send(reply);
+  const std::string second = e.expect("2. ... ", 5);
+  EXPECT_NE(second, "") << e.out();
+  EXPECT_TRUE(has(second, "allocated were ")) << second;
+  EXPECT_TRUE(has(second, "due to ponder this is ")) << second;
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
+TEST(Pondering, OtherMoveIsPlayedAndAnswered) {
+  EngineProcess e;
+  start_fast(e);
+  e.send("e2e4");
+  const std::string first = e.expect("1. ... ");
+  ASSERT_NE(first, "");
+  const std::string reply = expected_reply(first);
+  e.drain(0.3);
+  e.send(reply == "d2d4" ? "g1f3" : "d2d4");
+  const std::string second = e.expect("2. ... ", 5);
+  EXPECT_NE(second, "") << e.out();
+  EXPECT_FALSE(has(second, "allocated were ")) << second;
+  EXPECT_EQ(e.err().find("Illegal move"), std::string::npos) << e.err();
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
+TEST(Pondering, CastlingIsGivenToTheOpponent) {
+  EngineProcess e;
+  start_fast(e);
+  e.send("force");
+  e.send("setboard r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
+  e.send("go");
+  ASSERT_NE(e.expect(" ... "), "");
+  e.drain(0.3);
+  e.send("o-o");
+  ASSERT_NE(e.expect(" ... ", 5), "") << e.out();
+  e.send("list");
+  e.send("ping 9");
+  const std::string listing = e.expect("pong 9");
+  EXPECT_TRUE(has(listing, "e1g1")) << listing;
+  EXPECT_EQ(e.err().find("Illegal move"), std::string::npos) << e.err();
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
+TEST(Analysis, LinesStatusMovesAndExit) {
+  EngineProcess e;
+  for (const char* line : {"xboard", "protover 2", "new", "post", "analyze"}) e.send(line);
+  ASSERT_NE(e.expect(" T4 "), "") << e.out();
+  e.send(".");
+  EXPECT_NE(e.expect("stat01: "), "") << e.out();
+  e.send("e2e4");  // analysis goes on in the new position, Black to move
+  ASSERT_NE(e.expect(" T1 "), "");
+  ASSERT_NE(e.expect(" T4 "), "");
+  e.send("undo");
+  ASSERT_NE(e.expect(" T1 "), "");
+  e.send("exit");
+  e.send("ping 3");
+  EXPECT_NE(e.expect("pong 3"), "") << e.out();
+  EXPECT_TRUE(has(e.read_file("morv.log"), "Leaving analysis mode."));
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
+}  // namespace
