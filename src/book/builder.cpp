@@ -235,6 +235,41 @@ void count_parsed(Build& b) {
   }
 }
 
+// The initial position, put back before every game: a full set-up would also clear the
+// search tables each time, which costs more than replaying the game.
+struct StartPosition {
+  uint32_t pieces[board::PIECE_SLOTS];
+  uint32_t* squares[128];
+  int ends[4];
+  board::ply_state root;
+  int turn;
+};
+
+void save_start(StartPosition& s) {
+  using namespace board;
+  std::memcpy(s.pieces, piece_list, sizeof s.pieces);
+  std::memcpy(s.squares, board::board, sizeof s.squares);
+  s.ends[0] = white_pieces_end;
+  s.ends[1] = white_pawns_end;
+  s.ends[2] = black_pieces_end;
+  s.ends[3] = black_pawns_end;
+  s.root = ply_states[0];
+  s.turn = turn;
+}
+
+void restore_start(const StartPosition& s) {
+  using namespace board;
+  std::memcpy(piece_list, s.pieces, sizeof s.pieces);
+  std::memcpy(board::board, s.squares, sizeof s.squares);
+  white_pieces_end = s.ends[0];
+  white_pawns_end = s.ends[1];
+  black_pieces_end = s.ends[2];
+  black_pawns_end = s.ends[3];
+  ply_states[0] = s.root;
+  ply = 0;
+  turn = s.turn;
+}
+
 enum class MovesEnd { TAG, INPUT, ERROR };
 
 // Replays the moves of one game from the initial position, storing its records. Returns with
@@ -297,6 +332,8 @@ MovesEnd read_moves(Build& b, char* word, uint32_t result_marks, int famous, boo
 bool parse_games(Build& b) {
   char word[WORD_SIZE];
   board::SetUpBoard(nullptr);
+  StartPosition start;
+  save_start(start);
   std::printf("parsing pgn move file (1000 moves/dot)\n");
   if (b.interactive) {
     std::printf("enter book text, first line must be [title information],\n");
@@ -318,11 +355,12 @@ bool parse_games(Build& b) {
     const MovesEnd end = read_moves(b, word, result_marks, famous, played);
     if (played) {
       game_begun = true;
-      board::SetUpBoard(nullptr);
+      restore_start(start);
     }
     if (end == MovesEnd::INPUT) break;
     if (end == MovesEnd::ERROR) more = skip_to_tag(b, word);
   }
+  board::SetUpBoard(nullptr);
   if (b.interactive && is_end(word)) {
     int c = 0;
     while (c != '\n' && c != EOF) c = std::getc(b.games);
