@@ -1,8 +1,9 @@
 # Quick start: `make run` plays at the console, `make test` builds and runs every test.
 BUILD ?= build
+CHECK_BUILD ?= build-check
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test clean
+.PHONY: all build check-build run test clean
 
 all: build
 
@@ -10,11 +11,18 @@ build:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/morvelin
+# The same tests built with assertions, AddressSanitizer and UndefinedBehaviorSanitizer.
+check-build:
+	@cmake -S . -B $(CHECK_BUILD) -DCMAKE_BUILD_TYPE=Check -DMORVELIN_SANITIZE=ON >/dev/null
+	@cmake --build $(CHECK_BUILD) -j $(JOBS)
 
-test: build
+# The engine runs in the build folder, where its opening book and its log live.
+run: build
+	cd $(BUILD) && ./morvelin
+
+test: build check-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD)
