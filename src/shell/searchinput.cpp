@@ -21,6 +21,7 @@ namespace {
 constexpr int ASKS_PER_LOOK = 512;
 int asks_since_look = 0;  // asks answered without looking since the last look
 bool announced = false;   // the kind of input has been logged
+bool input_closed = false;  // a test run met the end of its input: its searches run on their own
 
 void announce_input_kind() {
   if (announced) return;
@@ -54,7 +55,10 @@ bool read_line(FILE* stream, const HandlerTexts& texts) {
     if (std::feof(stream)) {
       log_printf_nl("%s", texts.end_of_file);
       std::clearerr(stream);
-      stop_search = 1;
+      if (settings.test_mode != TEST_NONE)
+        input_closed = true;  // nobody will type during this test run
+      else
+        stop_search = 1;
       return false;
     }
     const int e = errno;
@@ -91,6 +95,7 @@ int run_or_put_aside(int id) {
 int check_input() {
   announce_input_kind();
   if (input_pending > 0) return input_pending;
+  if (input_closed) return 0;
   if (search_state != STATE_THINKING && ++asks_since_look < ASKS_PER_LOOK) return 0;
   asks_since_look = 0;
   pollfd fd = {0, POLLIN, 0};
@@ -103,7 +108,11 @@ int check_input() {
   int waiting = 0;
   if (ioctl(0, FIONREAD, &waiting) == -1) waiting = 1;  // not a pipe or terminal: let the reader see
   // Readable with nothing to read: the front end closed the pipe, or the user typed the end.
-  if (waiting == 0) fatal_printf("WIN32 - pipe is broken, exiting now.\n");
+  if (waiting == 0) {
+    if (settings.test_mode == TEST_NONE) fatal_printf("WIN32 - pipe is broken, exiting now.\n");
+    input_closed = true;
+    return 0;
+  }
   input_pending = waiting;
   return input_pending;
 }

@@ -2,6 +2,7 @@
 // pondering with hits, misses and castling, and analysis mode.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -59,6 +60,18 @@ TEST(Thinking, ClosedInputEndsTheEngine) {
   e.close_input();
   EXPECT_EQ(e.wait_exit(5), 1);
   EXPECT_TRUE(has(e.err(), "WIN32 - pipe is broken, exiting now.")) << e.err();
+}
+
+// A batch test run that nobody talks to searches each position for its whole time.
+TEST(Thinking, TestRunIgnoresTheEndOfItsInput) {
+  const std::string dir = testing_support::make_temp_dir();
+  { std::ofstream(dir + "/one.epd") << "r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - - bm Bf5; id BK.12\n"; }
+  EngineProcess e({"-t", "solve", "-f", "one.epd", "--time", "0.3"}, dir);
+  e.close_input();
+  EXPECT_EQ(e.wait_exit(10), 0);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(e.out(), m, std::regex(R"(time: (\d+\.\d+) \[)"))) << e.out();
+  EXPECT_GE(std::stod(m[1]), 0.5) << e.out();
 }
 
 TEST(Pondering, HitAnswersWithTheMoveFound) {
