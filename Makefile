@@ -3,7 +3,7 @@ BUILD ?= build
 CHECK_BUILD ?= build-check
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build check-build run test clean
+.PHONY: all build check-build run test bench clean
 
 all: build
 
@@ -23,6 +23,10 @@ run: build
 test: build check-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Node count (the search's signature) and speed of a fixed-depth search of the bench positions.
+bench: build
+	tools/bench.sh $(BUILD)/morvelin 8
 
 clean:
 	rm -rf $(BUILD) $(CHECK_BUILD)

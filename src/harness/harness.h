@@ -11,6 +11,7 @@ void print_usage(const char* program_name);
 extern const char* const bench_positions[6];
 extern uint32_t total_plies;
 extern uint32_t total_knodes;
+extern uint64_t total_nodes;
 extern uint32_t total_positions;
 void clear_test_totals();
 

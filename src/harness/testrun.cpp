@@ -15,6 +15,7 @@ namespace harness {
 
 uint32_t total_plies = 0;     // iterations completed over the run, counted by iterate
 uint32_t total_knodes = 0;    // nodes searched over the run, in thousands
+uint64_t total_nodes = 0;     // nodes searched over the run: a signature of the search
 uint32_t total_positions = 0; // positions or counted items of the last suite run
 
 namespace {
@@ -131,6 +132,7 @@ bool solve_position(SuiteRecord& r, long n, int depth) {
   search::print_search_stats(
       search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));
   total_knodes += uint32_t((int64_t(s.search_nodes) + s.quies_nodes) / 1000);
+  total_nodes += uint64_t(s.search_nodes) + uint64_t(s.quies_nodes);
 
   const board::move_entry engine_move = search::pv[0][0];
   const bool correct = judge(engine_move);
@@ -200,6 +202,7 @@ void print_run_header() {
 }
 
 void print_final_report(const SuiteRecord& r, long n, double t) {
+  std::printf("%llu nodes searched in all.\n", (unsigned long long)total_nodes);
   if (t > 0.01 && total_positions != 0)
     std::printf("%luK total nodes, plies: %lu (avg: %.2f ), time: %.2fs, [ %.2f Knps]\n",
                 (unsigned long)total_knodes, (unsigned long)total_plies, double(total_plies) / total_positions, t,
@@ -230,6 +233,7 @@ void print_final_report(const SuiteRecord& r, long n, double t) {
 void clear_test_totals() {
   total_plies = 0;
   total_knodes = 0;
+  total_nodes = 0;
   total_positions = 0;
 }
 
