@@ -25,6 +25,9 @@ int quiesce(int alpha, int beta, int first) {
   const int end = gen_captures(turn, first);
   for (int i = first; i < end; ++i) {
     move_entry& m = move_stack[i];
+    // The exchange never gains more than the victim: skip what even that could not save.
+    const int victim = see_values[m.captured];
+    if (victim <= 0 || alpha >= futility_base + victim) continue;
     const int s = see(turn, m);
     if (s <= 0 || alpha >= futility_base + s) continue;
     if (!make_move(m, ply)) {
