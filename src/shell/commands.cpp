@@ -89,7 +89,7 @@ int execution_failed() {
   return command_failed("");
 }
 
-// What the benchmark and the book builder leave on the board must not replace the game.
+// The book builder leaves the start position on the board; the game's position must come back.
 struct PositionSnapshot {
   uint32_t piece_list[board::PIECE_SLOTS];
   uint32_t* squares[128];
@@ -305,14 +305,12 @@ int ping_command() {
   return 1;
 }
 
+// The benchmark keeps the game's position itself; play goes on afterwards.
 int bench_command() {
-  PositionSnapshot snapshot;
-  take_snapshot(snapshot);
   const int mode = settings.test_mode;
   settings.test_mode = TEST_BENCH;
   harness::run_benchmark();
   settings.test_mode = mode;
-  restore_snapshot(snapshot);
   return 1;
 }
 
