@@ -89,7 +89,48 @@ inline bool king_attacked(const ply_state& next, int mover) {
   return square_attacked(mover ^ 32, next.king_sq[colour_index(mover)]) != 0;
 }
 
-int make_normal(move_entry& entry, ply_state& before, ply_state& next, int mover, int from, int to) {
+// Whether the side to move stands in check in the position of record p, computed once per
+// position (every move made from it asks) and before the move touches the board.
+struct CheckCache {
+  Key key;
+  int8_t checked;  // -1 unknown
+};
+CheckCache check_cache[MAX_PLY_STATES];
+bool cache_ready = false;
+
+bool checked_before(const ply_state& before, int p, int mover) {
+  if (!cache_ready) {
+    for (CheckCache& c : check_cache) c.checked = -1;
+    cache_ready = true;
+  }
+  CheckCache& c = check_cache[p];
+  if (c.checked < 0 || c.key != before.hash_key) {
+    c.key = before.hash_key;
+    c.checked = int8_t(square_attacked(mover ^ 32, before.king_sq[colour_index(mover)]));
+  }
+  return c.checked != 0;
+}
+
+// After a move of a piece other than the king: a king that was not in check can only be
+// attacked along the line through the square the piece left.
+bool exposes_king(bool was_checked, const ply_state& next, int mover, int from) {
+  if (was_checked) return king_attacked(next, mover);
+  const int king = next.king_sq[colour_index(mover)];
+  const int d = king - from + ATTACK_OFFSET;
+  const uint8_t line = attack_kind[d] & (ATTACK_ORTHO | ATTACK_DIAG);
+  if (!line) return false;
+  const int step = attack_step[d];  // from the king towards the square left
+  int sq = king + step;
+  while (on_board(sq) && !board[sq]) sq += step;
+  if (!on_board(sq)) return false;
+  const uint32_t* slot = board[sq];
+  if (slot_colour(slot) == mover) return false;
+  const int type = entry_type(*slot);
+  return type == QUEEN || type == (line == ATTACK_ORTHO ? ROOK : BISHOP);
+}
+
+int make_normal(move_entry& entry, ply_state& before, ply_state& next, bool was_checked, int mover, int from,
+                int to) {
   const int opponent = mover ^ 32;
   const int captured = entry.captured;
   if (is_tactical(entry)) {
@@ -101,7 +142,7 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, int mover
   move_piece(from, to);
   if (type == KING) next.king_sq[colour_index(mover)] = uint8_t(to);
   if (type == PAWN) next.plies_since_conversion = 0;
-  if (king_attacked(next, mover)) return 0;
+  if (type == KING ? king_attacked(next, mover) : exposes_king(was_checked, next, mover, from)) return 0;
 
   next.hash_key ^= side_key() ^ piece_key(mover, type, from) ^ piece_key(mover, type, to);
   if (captured) next.hash_key ^= piece_key(opponent, captured, to);
@@ -118,9 +159,9 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, int mover
   return 1;
 }
 
-int make_double_step(ply_state& next, int mover, int from, int to) {
+int make_double_step(ply_state& next, bool was_checked, int mover, int from, int to) {
   move_piece(from, to);
-  if (king_attacked(next, mover)) return 0;
+  if (exposes_king(was_checked, next, mover, from)) return 0;
   next.ep_sq = uint8_t(from ^ 0x30);
   next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
   next.hash_key ^= ep_key(next.ep_sq);
@@ -167,7 +208,8 @@ int make_castling(const ply_state& before, ply_state& next, int mover, int to) {
   return 1;
 }
 
-int make_promotion(move_entry& entry, ply_state& before, ply_state& next, int mover, int from, int to) {
+int make_promotion(move_entry& entry, ply_state& before, ply_state& next, bool was_checked, int mover, int from,
+                   int to) {
   const int opponent = mover ^ 32;
   const int captured = entry.captured;
   const int promotion = entry.promotion;
@@ -196,7 +238,7 @@ int make_promotion(move_entry& entry, ply_state& before, ply_state& next, int mo
   uint32_t* slot = &piece_list[end++];
   *slot = make_entry(promotion, to);
   board[to] = slot;
-  if (king_attacked(next, mover)) return 0;
+  if (exposes_king(was_checked, next, mover, from)) return 0;
   material_promo_update(next, mover, promotion, captured);
   next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, promotion, to);
   if (captured) next.hash_key ^= piece_key(opponent, captured, to);
@@ -232,11 +274,11 @@ int make_move(move_entry& entry, int p) {
   int legal;
   switch (entry.kind) {
     case KIND_NORMAL:
-      legal = make_normal(entry, before, next, mover, from, to);
+      legal = make_normal(entry, before, next, checked_before(before, p, mover), mover, from, to);
       break;
     case KIND_DOUBLE_STEP:
       next.plies_since_conversion = 0;
-      legal = make_double_step(next, mover, from, to);
+      legal = make_double_step(next, checked_before(before, p, mover), mover, from, to);
       break;
     case KIND_EP:
       next.plies_since_conversion = 0;
@@ -248,7 +290,7 @@ int make_move(move_entry& entry, int p) {
       break;
     case KIND_PROMOTION:
       next.plies_since_conversion = 0;
-      legal = make_promotion(entry, before, next, mover, from, to);
+      legal = make_promotion(entry, before, next, checked_before(before, p, mover), mover, from, to);
       break;
     case TT_MOVE_MARK:
       shell::abort_printf("trying to execute hashmove");
