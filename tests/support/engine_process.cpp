@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -28,11 +29,22 @@ double now_seconds() {
   return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// The working directories of this test program, removed when it ends.
+struct TempDirs {
+  std::vector<std::string> paths;
+  ~TempDirs() {
+    std::error_code ignored;
+    for (const auto& p : paths) std::filesystem::remove_all(p, ignored);
+  }
+};
+TempDirs temp_dirs;
+
 }  // namespace
 
 std::string make_temp_dir() {
   char dir[] = "/tmp/morvelin-e2e-XXXXXX";
   if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
+  temp_dirs.paths.push_back(dir);
   return dir;
 }
 

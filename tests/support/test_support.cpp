@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "search/search.h"
@@ -22,6 +23,7 @@ class EngineEnvironment : public ::testing::Environment {
   void SetUp() override {
     char dir[] = "/tmp/morvelin-unit-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
     ASSERT_EQ(chdir(dir), 0);
     shell::set_defaults();
     board::init_hash_keys();
@@ -29,6 +31,13 @@ class EngineEnvironment : public ::testing::Environment {
     ASSERT_EQ(search::init_pawn_table(), 0);
     board::SetUpBoard(nullptr);
   }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+ private:
+  std::string dir_;
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
