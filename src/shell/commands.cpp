@@ -1,12 +1,12 @@
 // The command interpreter: the XBoard protocol and console commands, when each may run
 // during a search, their arguments and their error replies.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
 #include "book/book.h"
-#include "eval/eval.h"
 #include "harness/harness.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -48,7 +48,7 @@ bool next_int(const char*& p, int& target) {
   char* end = nullptr;
   const long value = std::strtol(start, &end, 10);
   if (end == start) return false;
-  target = int(value);
+  target = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
   p = end;
   while (*p && !is_blank(*p)) ++p;
   return true;
@@ -67,8 +67,11 @@ bool next_base_time(const char*& p, int& seconds) {
     secs = std::strtol(s, &end, 10);
     if (end == s || secs < 0 || secs > 59) return false;
   }
-  if (*end) return false;
-  seconds = int(minutes * 60 + secs);
+  if (*end || minutes > INT_MAX / 60) return false;
+  const long total = minutes * 60 + secs;
+  // The clock holds the base in centiseconds.
+  if (total > INT_MAX / 100) return false;
+  seconds = int(total);
   return true;
 }
 

@@ -81,7 +81,8 @@ TEST_F(CommandTest, LevelTimeAndOtim) {
 TEST_F(CommandTest, IncompleteLevelIsRefusedAndChangesNothing) {
   run("level 40 5 0");
   const search::TimeSettings before = search::time_settings;
-  for (const char* line : {"level", "level 40", "level 40 5", "level 40 x 0", "level 40 5:xx 0", "level -1 5 0"}) {
+  for (const char* line : {"level", "level 40", "level 40 5", "level 40 x 0", "level 40 5:xx 0", "level -1 5 0",
+                           "level 40 99999999 0"}) {
     const Reply r = run(line);
     EXPECT_EQ(r.result, -1) << line;
     EXPECT_EQ(r.err, std::string("Error (executing command failed): ") + line + "\n\n") << line;
