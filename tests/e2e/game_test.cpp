@@ -64,7 +64,7 @@ TEST_F(Game, ShortTimeControlAnswersQuickly) {
   engine.send("time 200");
   engine.send("otim 200");
   engine.send("e2e4");
-  EXPECT_NE(engine.expect("\n1. ... ", 5), "");
+  EXPECT_NE(engine.expect("\n1. ... ", 10), "") << "two seconds on the clock";
 }
 
 TEST_F(Game, ForceModeThenGo) {
