@@ -244,6 +244,22 @@ int print_move(FILE* stream, const move_entry& entry);
 char* move_text(const move_entry& entry, char* buffer);
 int parse_san_move(const char* text, move_entry& out);
 
+// ---------------------------------------------------------------- snapshots
+
+// The root position with everything a set-up overwrites, so that a game's position can be put
+// back after a benchmark or a book build has used the board. Taken and restored at ply 0.
+struct PositionSnapshot {
+  uint32_t piece_list[PIECE_SLOTS];
+  int section_ends[4];
+  uint32_t* squares[128];
+  ply_state root;
+  int turn, computer_color;
+  Key rep_white[REP_LIST_SIZE], rep_black[REP_LIST_SIZE];
+  int rep_white_top, rep_black_top;
+};
+void save_position(PositionSnapshot& s);
+void restore_position(const PositionSnapshot& s);
+
 // ---------------------------------------------------------------- consistency
 
 // Board, piece list, counters, king squares and keys agree; the reason goes into `why`.

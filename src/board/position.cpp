@@ -41,6 +41,40 @@ void rep_push(int side, Key key) {
   list[top++] = key;
 }
 
+void save_position(PositionSnapshot& s) {
+  std::memcpy(s.piece_list, piece_list, sizeof s.piece_list);
+  s.section_ends[0] = white_pieces_end;
+  s.section_ends[1] = white_pawns_end;
+  s.section_ends[2] = black_pieces_end;
+  s.section_ends[3] = black_pawns_end;
+  std::memcpy(s.squares, board, sizeof s.squares);
+  s.root = ply_states[0];
+  s.turn = turn;
+  s.computer_color = computer_color;
+  std::memcpy(s.rep_white, rep_list_white, sizeof s.rep_white);
+  std::memcpy(s.rep_black, rep_list_black, sizeof s.rep_black);
+  s.rep_white_top = rep_white_top;
+  s.rep_black_top = rep_black_top;
+}
+
+void restore_position(const PositionSnapshot& s) {
+  std::memcpy(piece_list, s.piece_list, sizeof piece_list);
+  white_pieces_end = s.section_ends[0];
+  white_pawns_end = s.section_ends[1];
+  black_pieces_end = s.section_ends[2];
+  black_pawns_end = s.section_ends[3];
+  std::memcpy(board, s.squares, sizeof board);
+  ply = 0;
+  ply_states[0] = s.root;
+  turn = s.turn;
+  computer_color = s.computer_color;
+  std::memcpy(rep_list_white, s.rep_white, sizeof rep_list_white);
+  std::memcpy(rep_list_black, s.rep_black, sizeof rep_list_black);
+  rep_white_top = s.rep_white_top;
+  rep_black_top = s.rep_black_top;
+  BOARD_CHECK("restore_position");
+}
+
 Key compute_hash_key() {
   const ply_state& st = ply_states[ply];
   Key key = 0;

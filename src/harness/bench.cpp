@@ -28,60 +28,27 @@ constexpr int BENCH_MOVE_TIME = 300;  // 1/10 s: a 30 s budget, so each search r
 // The deepest iteration the depth statistics can hold; the deadline ends each search long before.
 constexpr int BENCH_DEPTH = 40;
 
-// Everything of the game's position that setting up a benchmark position overwrites.
-struct PositionSnapshot {
-  uint32_t piece_list[board::PIECE_SLOTS];
-  int section_ends[4];
-  uint32_t* squares[128];
-  board::ply_state ply_states[board::MAX_PLY_STATES];
-  int ply, turn, computer_color;
-  board::Key rep_white[board::REP_LIST_SIZE], rep_black[board::REP_LIST_SIZE];
-  int rep_white_top, rep_black_top;
+// The game's position while the benchmark runs, with the evaluation's and the search's state.
+struct SavedState {
+  board::PositionSnapshot position;
   int game_phase, lazy_margin;
   search::SearchStats stats;
 };
 
-PositionSnapshot saved_position;  // the game's position while the benchmark runs
+SavedState saved_state;  // the game's state while the benchmark runs
 
-void save_position(PositionSnapshot& p) {
-  std::memcpy(p.piece_list, board::piece_list, sizeof p.piece_list);
-  p.section_ends[0] = board::white_pieces_end;
-  p.section_ends[1] = board::white_pawns_end;
-  p.section_ends[2] = board::black_pieces_end;
-  p.section_ends[3] = board::black_pawns_end;
-  std::memcpy(p.squares, board::board, sizeof p.squares);
-  std::memcpy(p.ply_states, board::ply_states, sizeof p.ply_states);
-  p.ply = board::ply;
-  p.turn = board::turn;
-  p.computer_color = board::computer_color;
-  std::memcpy(p.rep_white, board::rep_list_white, sizeof p.rep_white);
-  std::memcpy(p.rep_black, board::rep_list_black, sizeof p.rep_black);
-  p.rep_white_top = board::rep_white_top;
-  p.rep_black_top = board::rep_black_top;
-  p.game_phase = eval::game_phase;
-  p.lazy_margin = eval::lazy_margin;
-  p.stats = search::search_stats;
+void save_state(SavedState& s) {
+  board::save_position(s.position);
+  s.game_phase = eval::game_phase;
+  s.lazy_margin = eval::lazy_margin;
+  s.stats = search::search_stats;
 }
 
-void restore_position(const PositionSnapshot& p) {
-  std::memcpy(board::piece_list, p.piece_list, sizeof p.piece_list);
-  board::white_pieces_end = p.section_ends[0];
-  board::white_pawns_end = p.section_ends[1];
-  board::black_pieces_end = p.section_ends[2];
-  board::black_pawns_end = p.section_ends[3];
-  std::memcpy(board::board, p.squares, sizeof p.squares);
-  std::memcpy(board::ply_states, p.ply_states, sizeof p.ply_states);
-  board::ply = p.ply;
-  board::turn = p.turn;
-  board::computer_color = p.computer_color;
-  std::memcpy(board::rep_list_white, p.rep_white, sizeof p.rep_white);
-  std::memcpy(board::rep_list_black, p.rep_black, sizeof p.rep_black);
-  board::rep_white_top = p.rep_white_top;
-  board::rep_black_top = p.rep_black_top;
-  eval::game_phase = p.game_phase;
-  eval::lazy_margin = p.lazy_margin;
-  search::search_stats = p.stats;
-  std::memset(board::move_stack, 0, sizeof board::move_stack);
+void restore_state(const SavedState& s) {
+  board::restore_position(s.position);
+  eval::game_phase = s.game_phase;
+  eval::lazy_margin = s.lazy_margin;
+  search::search_stats = s.stats;
 }
 
 // The game record as it was: its header and the moves played so far.
@@ -114,7 +81,7 @@ void run_benchmark() {
   // Each search runs to its deadline, twice the budget.
   std::printf("Morv2: Running speed benchmark. This will take about %d minutes.\n",
               positions * 2 * BENCH_MOVE_TIME / 10 / 60);
-  save_position(saved_position);
+  save_state(saved_state);
   const GameSnapshot game = save_game();
   const search::TimeSettings saved_time = search::time_settings;
 
@@ -139,7 +106,7 @@ void run_benchmark() {
 
   search::time_settings = saved_time;
   restore_game(game);
-  restore_position(saved_position);
+  restore_state(saved_state);
 }
 
 }  // namespace harness

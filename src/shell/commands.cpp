@@ -92,54 +92,6 @@ int execution_failed() {
   return command_failed("");
 }
 
-// The book builder leaves the start position on the board; the game's position must come back.
-struct PositionSnapshot {
-  uint32_t piece_list[board::PIECE_SLOTS];
-  uint32_t* squares[128];
-  int ends[4];
-  board::ply_state root;
-  int ply, turn, computer_color;
-  board::Key rep_white[board::REP_LIST_SIZE], rep_black[board::REP_LIST_SIZE];
-  int rep_white_top, rep_black_top;
-  search::TimeSettings time;
-};
-
-void take_snapshot(PositionSnapshot& s) {
-  std::memcpy(s.piece_list, board::piece_list, sizeof s.piece_list);
-  std::memcpy(s.squares, board::board, sizeof s.squares);
-  s.ends[0] = board::white_pieces_end;
-  s.ends[1] = board::white_pawns_end;
-  s.ends[2] = board::black_pieces_end;
-  s.ends[3] = board::black_pawns_end;
-  s.root = board::ply_states[0];
-  s.ply = board::ply;
-  s.turn = board::turn;
-  s.computer_color = board::computer_color;
-  std::memcpy(s.rep_white, board::rep_list_white, sizeof s.rep_white);
-  std::memcpy(s.rep_black, board::rep_list_black, sizeof s.rep_black);
-  s.rep_white_top = board::rep_white_top;
-  s.rep_black_top = board::rep_black_top;
-  s.time = search::time_settings;
-}
-
-void restore_snapshot(const PositionSnapshot& s) {
-  std::memcpy(board::piece_list, s.piece_list, sizeof s.piece_list);
-  std::memcpy(board::board, s.squares, sizeof s.squares);
-  board::white_pieces_end = s.ends[0];
-  board::white_pawns_end = s.ends[1];
-  board::black_pieces_end = s.ends[2];
-  board::black_pawns_end = s.ends[3];
-  board::ply_states[0] = s.root;
-  board::ply = s.ply;
-  board::turn = s.turn;
-  board::computer_color = s.computer_color;
-  std::memcpy(board::rep_list_white, s.rep_white, sizeof s.rep_white);
-  std::memcpy(board::rep_list_black, s.rep_black, sizeof s.rep_black);
-  board::rep_white_top = s.rep_white_top;
-  board::rep_black_top = s.rep_black_top;
-  search::time_settings = s.time;
-}
-
 void print_help() {
   static const char* const lines[] = {
       "xboard [Set xboard compatibility]",
@@ -207,10 +159,13 @@ int book_command() {
   char word[128];
   if (!next_word(p, word, sizeof word)) std::strcpy(word, "status");
   if (std::strcmp(word, "admin") == 0) {
-    PositionSnapshot snapshot;
-    take_snapshot(snapshot);
+    // The book builder leaves the start position on the board; the game's position must come back.
+    board::PositionSnapshot snapshot;
+    board::save_position(snapshot);
+    const search::TimeSettings time = search::time_settings;
     book::book_up(stdin);
-    restore_snapshot(snapshot);
+    board::restore_position(snapshot);
+    search::time_settings = time;
   } else if (std::strcmp(word, "on") == 0) {
     if (book::book_file)
       settings.flags |= FLAG_BOOK;
