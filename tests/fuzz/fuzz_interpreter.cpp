@@ -1,0 +1,78 @@
+// Fuzz target: the game loop and the command interpreter fed arbitrary input lines, starting
+// in force mode. The input becomes the engine's standard input (a file), so edit mode, the
+// book administration, analysis and the readers during a search all read it as they would
+// read a front end. play() runs until the input is used up: the engine then ends through its
+// end-of-input report, or earlier through "quit". Any other end of the program is a fault.
+//
+// Searches are kept short: the link routes search::iterate and search::search through the
+// wrappers below (-Wl,--wrap), which cut every search to two plies and, from the second ply
+// on, make the search look for input at every node, as a long search does.
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "board/board.h"
+#include "fuzz/fuzz_support.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+extern "C" int __real__ZN6search7iterateEiiPi(int max_depth, int mode, int* depth_stats);
+extern "C" int __real__ZN6search6searchEiiii(int alpha, int beta, int depth, int first);
+
+extern "C" int __wrap__ZN6search7iterateEiiPi(int max_depth, int mode, int* depth_stats) {
+  return __real__ZN6search7iterateEiiPi(max_depth < 2 ? max_depth : 2, mode, depth_stats);
+}
+
+extern "C" int __wrap__ZN6search6searchEiiii(int alpha, int beta, int depth, int first) {
+  // Only the root calls from iterate come through here; the first ply is searched undisturbed.
+  auto& stats = search::search_stats;
+  if (depth > 1 && stats.eval_count <= search::time_settings.poll_evals)
+    stats.eval_count = search::time_settings.poll_evals + 1;
+  return __real__ZN6search6searchEiiii(alpha, beta, depth, first);
+}
+
+namespace {
+
+// Lines that would make a run slow or read outside the scratch directory are left out:
+// bogomips measures the machine for a second, and device files never end.
+bool acceptable(const std::string& text) {
+  return text.find("bog") == std::string::npos && text.find("/dev") == std::string::npos &&
+         text.find("/proc") == std::string::npos && text.find("/sys") == std::string::npos;
+}
+
+void run_play(void*) { shell::play(); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::start_engine(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  if (!acceptable(text)) return 0;
+  // A last empty line: a fault caused by the last real line happens before the input ends.
+  text += "\n";
+  fuzz::write_file("input.txt", text.data(), text.size());
+  const int fd = open("input.txt", O_RDONLY);
+  if (fd < 0 || dup2(fd, 0) != 0) fuzz::fail("cannot point standard input at the input");
+  close(fd);
+  std::clearerr(stdin);
+
+  fuzz::reset_engine();
+  shell::settings.flags |= shell::FLAG_FORCE;
+  shell::settings.max_depth = 1;
+  std::remove("book.bin");
+
+  const int status = fuzz::run_catching_exit(run_play, nullptr);
+  const off_t consumed = lseek(0, 0, SEEK_CUR);
+  if (status == 0) return 0;
+  if (status == 1 && consumed == off_t(text.size())) return 0;
+  dprintf(2, "fuzz: the engine ended with status %d after %ld of %zu input bytes\n", status, long(consumed),
+          text.size());
+  fuzz::fail("unexpected end of the program");
+}
