@@ -41,6 +41,9 @@ const option long_options[] = {
 
 const char* const SHORT_OPTIONS = "t:hf:pvx";
 
+// Tenths of a second: 10^7 s, whose deadline span (twice the budget, in 1/100 s) fits 32 bits.
+constexpr int MAX_MOVE_TIME = 100000000;
+
 struct TestWord {
   const char* word;
   int mode;
@@ -99,8 +102,9 @@ void long_option(int index, const char* argument) {
       shell::log_printf("setting maxdepth to %d\n", shell::settings.max_depth);
       break;
     case OPT_TIME: {
-      const int tenths = int(std::atof(argument) * 10);
-      search::time_settings.move_time = tenths > 1 ? tenths : 1;
+      // Compared as a double first: a huge value or "nan" does not convert to an int.
+      const double tenths = std::atof(argument) * 10;
+      search::time_settings.move_time = tenths >= MAX_MOVE_TIME ? MAX_MOVE_TIME : tenths > 1 ? int(tenths) : 1;
       shell::log_printf("Time per move: %d s.\n", search::time_settings.move_time / 10);
       break;
     }

@@ -72,6 +72,13 @@ TEST(ReadOptions, NumbersReadAsAtoiAndAtof) {
   EXPECT_EQ(search::time_settings.move_time, 25);
   EXPECT_EQ(read({"--time", "soon"}), 1);
   EXPECT_EQ(search::time_settings.move_time, 1);
+  // Values an int cannot hold: the longest time per move, or the shortest for "nan".
+  EXPECT_EQ(read({"--time", "1e30"}), 1);
+  EXPECT_EQ(search::time_settings.move_time, 100000000);
+  EXPECT_EQ(read({"--time", "nan"}), 1);
+  EXPECT_EQ(search::time_settings.move_time, 1);
+  EXPECT_EQ(read({"--time", "-1e30"}), 1);
+  EXPECT_EQ(search::time_settings.move_time, 1);
   EXPECT_EQ(read({"--maxdepth", "7"}), 1);
   EXPECT_EQ(settings.max_depth, 7);
   EXPECT_EQ(read({"--maxdepth=deep"}), 1);
