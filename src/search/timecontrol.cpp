@@ -1,4 +1,5 @@
 // The clock, the time-control record and the budget each search gets.
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -14,16 +15,25 @@ constexpr int POLL_INTERVAL = 250000;
 // A search under a time control never runs past half the engine's clock, nor stops before this.
 constexpr int32_t MIN_SPAN = 5;
 
+// The largest budget: twice it, the deadline span, still fits 32 bits.
+constexpr int64_t MAX_BUDGET = INT32_MAX / 2;
+
+// Worked out in 64 bits from whatever the clock commands stored, then held to 0..MAX_BUDGET.
 int32_t budget() {
   const TimeSettings& t = time_settings;
-  if (t.clock_mode == 0) return t.move_time * 10;
-  if (t.moves_per_control > 0) return t.own_clock / t.moves_per_control + t.increment * 80;
-  return (t.own_clock >> 5) + t.increment * 80;
+  int64_t b;
+  if (t.clock_mode == 0)
+    b = int64_t(t.move_time) * 10;
+  else if (t.moves_per_control > 0)
+    b = t.own_clock / t.moves_per_control + int64_t(t.increment) * 80;
+  else
+    b = (t.own_clock >> 5) + int64_t(t.increment) * 80;
+  return int32_t(b < 0 ? 0 : b > MAX_BUDGET ? MAX_BUDGET : b);
 }
 
 // Twice the budget, capped under a time control so one move cannot spend the whole clock.
 int32_t deadline_span(int32_t allocated) {
-  int32_t span = 2 * allocated;
+  int32_t span = 2 * (allocated < 0 ? 0 : allocated > MAX_BUDGET ? int32_t(MAX_BUDGET) : allocated);
   if (time_settings.clock_mode) {
     int32_t cap = time_settings.own_clock / 2;
     if (cap < MIN_SPAN) cap = MIN_SPAN;

@@ -2,6 +2,8 @@
 // that keeps one search inside half the clock, and the ponder-hit recomputation.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "search/search.h"
 #include "support/test_support.h"
 
@@ -45,6 +47,36 @@ TEST(TimeControl, BudgetUnderATimeControl) {
     EXPECT_EQ(time_settings.allocated, c.allocated) << c.own_clock;
     EXPECT_NEAR(deadline_span(), c.span, 2) << c.own_clock;
   }
+  time_defaults();
+}
+
+TEST(TimeControl, ClocksOutOfAllReasonGiveABoundedBudget) {
+  // What "time", "level" and --time may store: the budget neither overflows nor goes negative.
+  constexpr int32_t most = INT32_MAX / 2;
+  struct Case {
+    int mode, moves, own_clock, increment, move_time, allocated;
+  } cases[] = {
+      {1, 0, 30000, INT32_MAX, 100, most},
+      {1, 1, INT32_MAX, 0, 100, most},
+      {1, 1, INT32_MAX, INT32_MAX, 100, most},
+      {1, 40, -500, 0, 100, 0},
+      {1, 0, INT32_MIN, 0, 100, 0},
+      {0, 0, 30000, 0, INT32_MAX, most},
+  };
+  for (const Case& c : cases) {
+    time_defaults();
+    time_settings.clock_mode = c.mode;
+    time_settings.moves_per_control = c.moves;
+    time_settings.own_clock = c.own_clock;
+    time_settings.increment = c.increment;
+    time_settings.move_time = c.move_time;
+    set_time_budget();
+    EXPECT_EQ(time_settings.allocated, c.allocated) << c.own_clock << " " << c.increment;
+    const int span = deadline_span();
+    EXPECT_GE(span, -2) << c.own_clock;
+    EXPECT_LE(int64_t(span), int64_t(2) * most + 2) << c.own_clock;
+  }
+  time_settings.move_time = 100;
   time_defaults();
 }
 
