@@ -21,11 +21,12 @@ constexpr int INFINITE_SCORE = 50000;
 
 // ---------------------------------------------------------------- statistics
 
+// The evaluation and node counters are 64 bits wide: an analysis of some minutes passes 2^31.
 struct SearchStats {
-  int full_eval_count;
-  int eval_count;
-  int search_nodes;
-  int quies_nodes;
+  int64_t full_eval_count;
+  int64_t eval_count;
+  int64_t search_nodes;
+  int64_t quies_nodes;
   unsigned moves_generated;
   unsigned moves_looked_at;
   char epd_id[32];
@@ -88,7 +89,7 @@ int ph_store(Key key, uint32_t word2, uint32_t word3);
 
 struct TimeSettings {
   int32_t move_time;          // 1/10 s per move without a time control
-  int32_t poll_evals;         // eval_count beyond which the search next polls
+  int64_t poll_evals;         // eval_count beyond which the search next polls
   int32_t start_time;         // clock_cs() at the start of the current search
   int32_t deadline;           // clock_cs() value at which the search stops
   int32_t allocated;          // budget of the current search, 1/100 s

@@ -23,16 +23,16 @@ void clear_search_stats() { std::memset(&search_stats, 0, sizeof search_stats); 
 void print_thinking(FILE* stream, int depth, int kind, int score, double seconds) {
   if (!shell::flag(shell::FLAG_POST)) return;
   const char marker = kind >= 0 && kind <= LINE_FINAL ? MARKERS[kind] : '?';
-  const int evals = search_stats.eval_count;
+  const long long evals = search_stats.eval_count;
   if (shell::flag(shell::FLAG_XBOARD)) {
     // Front ends read the time in centiseconds.
-    std::fprintf(stream, " %2d%c %6d %4d %8d T%d ", depth, marker, score, int(seconds * 100 + 0.5), evals, depth);
+    std::fprintf(stream, " %2d%c %6d %4d %8lld T%d ", depth, marker, score, int(seconds * 100 + 0.5), evals, depth);
   } else if (score > MATE_THRESHOLD) {
-    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9d ", depth, marker, ' ', (30001 - score) / 2, seconds, evals);
+    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, ' ', (30001 - score) / 2, seconds, evals);
   } else if (score < -MATE_THRESHOLD) {
-    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9d ", depth, marker, '-', (score + 30000) / 2, seconds, evals);
+    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, '-', (score + 30000) / 2, seconds, evals);
   } else {
-    std::fprintf(stream, "%2d%c %7.2f  %-7.2f %-9d ", depth, marker, score / 100.0, seconds, evals);
+    std::fprintf(stream, "%2d%c %7.2f  %-7.2f %-9lld ", depth, marker, score / 100.0, seconds, evals);
   }
   for (int i = 0; i < PV_ROWS && pv[0][i].move; ++i) {
     board::print_move(stream, pv[0][i]);
@@ -47,9 +47,9 @@ void print_search_stats(double seconds) {
   const double nodes = double(s.search_nodes) + double(s.quies_nodes);
   const float full_share = s.eval_count ? float(s.full_eval_count) / float(s.eval_count) : 1.0f;
   std::printf(
-      "evals:%d (full:%d lazy:%.2f%%), time: %.2f [%.2f Knps]\nNodes in search: %.1f million, quies: %.1f million "
+      "evals:%lld (full:%lld lazy:%.2f%%), time: %.2f [%.2f Knps]\nNodes in search: %.1f million, quies: %.1f million "
       "(%.2f%%)\nmoves in search - generated: %lu million, looked at: %lu million (%.2f%%)\n",
-      s.eval_count, s.full_eval_count, 100.0f - full_share * 100.0f, seconds, ratio(nodes, 1000.0 * seconds),
+      static_cast<long long>(s.eval_count), static_cast<long long>(s.full_eval_count), 100.0f - full_share * 100.0f, seconds, ratio(nodes, 1000.0 * seconds),
       s.search_nodes / 1000000.0, s.quies_nodes / 1000000.0, ratio(s.quies_nodes, nodes) * 100.0,
       (unsigned long)(s.moves_generated / 1000000), (unsigned long)(s.moves_looked_at / 1000000),
       ratio(s.moves_looked_at, s.moves_generated) * 100.0);
