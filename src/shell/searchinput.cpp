@@ -48,10 +48,25 @@ constexpr HandlerTexts ANALYSIS_TEXTS = {"morv2:input:handle_analysis_input:fget
                                          "handle_analysis_input: fgets: %s. Retrying...",
                                          "EOF encountered while reading analysis input?"};
 
+// Reads what fgets would read (up to a newline, at most 127 characters) and returns the
+// number of bytes taken from the stream, NUL bytes included; 0 at end of input or an error.
+size_t get_line(FILE* stream) {
+  size_t n = 0;
+  while (n + 1 < sizeof static_inbuf) {
+    const int c = std::getc(stream);
+    if (c == EOF) break;
+    static_inbuf[n++] = char(c);
+    if (c == '\n') break;
+  }
+  static_inbuf[n] = '\0';
+  return n;
+}
+
 // Reads one line into static_inbuf; false at end of input (the search is then stopped).
 bool read_line(FILE* stream, const HandlerTexts& texts) {
+  size_t bytes = 0;
   for (;;) {
-    if (std::fgets(static_inbuf, sizeof static_inbuf, stream)) break;
+    if ((bytes = get_line(stream)) > 0) break;
     if (std::feof(stream)) {
       log_printf_nl("%s", texts.end_of_file);
       std::clearerr(stream);
@@ -66,7 +81,9 @@ bool read_line(FILE* stream, const HandlerTexts& texts) {
     log_printf_nl(texts.retry, std::strerror(e));
     std::clearerr(stream);
   }
-  input_pending -= int(std::strlen(static_inbuf));
+  // Counted in bytes read, not by strlen: a NUL byte in the line would leave input_pending
+  // claiming input that is gone, and the next poll would block in the middle of a search.
+  input_pending -= int(bytes);
   if (input_pending < 0) input_pending = 0;
   return true;
 }
