@@ -169,6 +169,16 @@ TEST_F(Builder, AGameAfterAnIllegalMoveIsReadAgain) {
   EXPECT_EQ(contents.records.size(), 4u);
 }
 
+TEST_F(Builder, ATruncatedFileKeepsTheMovesBeforeTheCut) {
+  // Cut in a tag, a comment, a variation, a move word and right after a move number.
+  for (const char* tail : {"[Event \"cut", "{a comment that never", "(2. d4 d5", "Nf", "3."}) {
+    output.clear();
+    build(std::string("[Event \"whole\"]\n1. e4 e5 2. Nf3 Nc6 ") + tail);
+    EXPECT_TRUE(has("book contains 4 unique positions.\n")) << tail << "\n" << output;
+    EXPECT_TRUE(find({"e4", "e5", "Nf3"}, "Nc6")) << tail;
+  }
+}
+
 TEST_F(Builder, ATypedGameIsReadUntilEnd) {
   std::string text = "[my opening]\n1. e4 e5 2. Nf3 end of it\nrandom 1\n";
   FILE* in = fmemopen(text.data(), text.size(), "r");

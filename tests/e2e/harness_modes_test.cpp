@@ -82,6 +82,26 @@ TEST(HarnessFile, CrLfLinesAndOverlongLines) {
   EXPECT_TRUE(has(run.log(), "is longer than 510 characters"));
 }
 
+TEST(HarnessFile, AnUnusableLineEndsTheRunWithItsReason) {
+  // The positions before it are counted; the bad line ends the run with status 1, no signal.
+  struct Case {
+    std::string line;
+    const char* reason;
+  } cases[] = {
+      {std::string(1000, '8') + " w - -", "setup_from_epd - a field is too long"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRX w KQkq - garbage", "char: X unexpected"},
+      {"\x01\x02\xff\xfe binary bytes instead of a position", "char: \x01 unexpected"},
+      {"8/8/8/8/8/8/8/8 w - - bm e4;", "each side needs exactly one king"},
+  };
+  for (const Case& c : cases) {
+    SuiteRun run({START, c.line, START}, {"-t", "search", "--maxdepth", "1"});
+    EXPECT_EQ(run.status, 1) << c.line;
+    EXPECT_TRUE(has(run.engine->err() + run.out(), c.reason)) << run.engine->err() << run.out();
+    EXPECT_TRUE(has(run.out(), "20 leaf nodes visited.")) << run.out();
+    EXPECT_FALSE(has(run.out(), "total positions")) << run.out();
+  }
+}
+
 TEST(HarnessFile, MissingFileIsFatal) {
   EngineProcess engine({"-t", "search", "-f", "no-such.epd"});
   EXPECT_EQ(engine.wait_exit(), 1);

@@ -40,10 +40,11 @@ class Bounds : public ::testing::Test {
 };
 
 TEST_F(Bounds, BareKingsSearchedPastTheDeepestPly) {
-  // Lines of bare kings run to the fifty-move limit: from depth 69 on they meet the last ply.
+  // Lines of bare kings run to the fifty-move limit: from depth 69 on they meet the last ply,
+  // and without it they would run past the killer and line tables three plies later.
   prepare("4k3/8/8/8/8/8/8/4K3 w - -");
   int score = 0;
-  for (int depth = 1; depth <= MAX_SEARCH_PLY + 3; ++depth) score = search::search(score - 40, score + 40, depth, 0);
+  for (int depth = 1; depth <= MAX_SEARCH_PLY + 6; ++depth) score = search::search(score - 40, score + 40, depth, 0);
   EXPECT_EQ(score, 0);
   EXPECT_EQ(ply, 0);
   EXPECT_EQ(turn, WHITE);

@@ -152,6 +152,28 @@ TEST_F(GameTest, RecordGrowsByEightyAndKeepsItsMoves) {
   EXPECT_EQ(board::ply_states[0].hash_key, board::compute_hash_key());
 }
 
+TEST_F(GameTest, TwoHundredReversiblePliesKeepTheRepetitionListsInBounds) {
+  const char* cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+  for (int i = 0; i < 200; ++i) move(cycle[i % 4]);
+  EXPECT_EQ(board::ply_states[0].plies_since_conversion, 200);
+  // 101 and 100 positions for lists of 88: the oldest went, the newest is on top.
+  EXPECT_EQ(board::rep_white_top, board::REP_LIST_SIZE);
+  EXPECT_EQ(board::rep_black_top, board::REP_LIST_SIZE);
+  EXPECT_EQ(board::rep_list_white[board::REP_LIST_SIZE - 1], board::ply_states[0].hash_key);
+  EXPECT_EQ(shell::count_repetitions(), board::REP_LIST_SIZE / 2);
+  // Taking back rebuilds the lists from the whole record: the same bound holds.
+  for (int i = 0; i < 11; ++i) shell::take_back_move(shell::the_game);
+  EXPECT_EQ(board::rep_white_top, board::REP_LIST_SIZE);
+  EXPECT_EQ(board::rep_black_top, board::REP_LIST_SIZE);
+  EXPECT_EQ(board::rep_list_black[board::REP_LIST_SIZE - 1], board::ply_states[0].hash_key);
+  // The search meets the fifty-move rule at once and stays inside the lists.
+  shell::settings.flags &= ~shell::FLAG_POST;
+  search::time_settings.start_time = int32_t(search::clock_cs());
+  EXPECT_EQ(search::iterate(4, shell::STATE_THINKING, nullptr), 0);
+  shell::search_state = shell::STATE_IDLE;
+  EXPECT_EQ(board::ply, 0);
+}
+
 TEST_F(GameTest, NewRecordHasItsDefaults) {
   const shell::Game& g = *shell::the_game;
   EXPECT_EQ(g.capacity, 80);
