@@ -1,9 +1,11 @@
 # Quick start: `make run` plays at the console, `make test` builds and runs every test.
 BUILD ?= build
 CHECK_BUILD ?= build-check
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build check-build run test bench clean
+.PHONY: all build check-build run test bench fuzz clean
 
 all: build
 
@@ -28,5 +30,9 @@ test: build check-build
 bench: build
 	tools/bench.sh $(BUILD)/morvelin 8
 
+# Every libFuzzer target (clang) for FUZZ_SECONDS, all at once, from its corpus; findings in $(FUZZ_BUILD)/findings.
+fuzz:
+	tests/fuzz/run.sh . $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(CHECK_BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD) $(FUZZ_BUILD)
