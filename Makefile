@@ -3,9 +3,10 @@ BUILD ?= build
 CHECK_BUILD ?= build-check
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+PGO_BUILD ?= build-pgo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build check-build run test bench fuzz clean
+.PHONY: all build check-build run test bench pgo fuzz clean
 
 all: build
 
@@ -30,9 +31,19 @@ test: build check-build
 bench: build
 	tools/bench.sh $(BUILD)/morvelin 8
 
+# A profile-guided release binary, $(PGO_BUILD)/morvelin, trained on the benchmark (a few per cent faster).
+pgo:
+	@rm -rf $(PGO_BUILD)
+	@cmake -S . -B $(PGO_BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVELIN_TESTS=OFF -DCMAKE_CXX_FLAGS=-fprofile-generate >/dev/null
+	@cmake --build $(PGO_BUILD) -j $(JOBS) --target morvelin
+	tools/bench.sh $(PGO_BUILD)/morvelin 7 >/dev/null
+	@cmake -S . -B $(PGO_BUILD) "-DCMAKE_CXX_FLAGS=-fprofile-use -fprofile-partial-training -Wno-missing-profile" >/dev/null
+	@cmake --build $(PGO_BUILD) -j $(JOBS) --target morvelin
+	tools/bench.sh $(PGO_BUILD)/morvelin 8
+
 # Every libFuzzer target (clang) for FUZZ_SECONDS, all at once, from its corpus; findings in $(FUZZ_BUILD)/findings.
 fuzz:
 	tests/fuzz/run.sh . $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(CHECK_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD) $(FUZZ_BUILD) $(PGO_BUILD)
