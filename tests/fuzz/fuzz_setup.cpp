@@ -88,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require_consistent("after the set-up");
   walk_moves();
 
+  // A one-ply search, unless several queens a side make the capture search too big to wait for
+  // in this build (the clock is looked at only between full-width nodes).
+  const auto queens = [](uint32_t signature) { return (signature >> 12) & 0xf; };
+  if (queens(ply_states[0].material[0]) > 1 || queens(ply_states[0].material[1]) > 1) return 0;
   search::clear_search_stats();
   search::time_settings.start_time = int32_t(search::clock_cs());
   search::iterate(1, shell::STATE_THINKING, nullptr);

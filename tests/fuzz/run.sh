@@ -44,8 +44,10 @@ mkdir -p "$build_dir/logs" "$build_dir/findings"
 declare -A pids
 for t in "${targets[@]}"; do
   mkdir -p "$build_dir/corpus/$t"
+  dict=()
+  [ -f "$source_dir/tests/fuzz/$t.dict" ] && dict=(-dict="$source_dir/tests/fuzz/$t.dict")
   "$build_dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -error_exitcode=1 \
-    -timeout_exitcode=1 -print_final_stats=1 -artifact_prefix="$build_dir/findings/$t-" \
+    -timeout_exitcode=1 -print_final_stats=1 -artifact_prefix="$build_dir/findings/$t-" "${dict[@]}" \
     "$build_dir/corpus/$t" "$source_dir/tests/fuzz/corpus/$t" > "$build_dir/logs/$t.log" 2>&1 &
   pids[$t]=$!
 done
