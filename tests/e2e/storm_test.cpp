@@ -177,4 +177,28 @@ TEST(Storm, ThousandsOfHostileLinesLeaveASaneEngine) {
   EXPECT_EQ(engine.wait_exit(30), 0);
 }
 
+TEST(Storm, AbsurdDepthsAndClocksStillGetAMove) {
+  // Depth 200 in bare kings runs into the deepest ply at once; a negative clock stops the search
+  // at its first look at the clock; a depth below one still searches one ply.
+  struct Case {
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"depth 200", "level 40 0:05 0", "time 300", "otim 300"}},
+      {{"depth 200", "level 0 1 0", "time -99999999999"}},
+      {{"depth -7"}},
+  };
+  for (const Case& c : cases) {
+    EngineProcess engine;
+    engine.send("xboard");
+    engine.send("new");
+    engine.send("easy");
+    engine.send("setboard 4k3/8/8/8/8/8/8/4K3 b - -");
+    for (const std::string& line : c.lines) engine.send(line);
+    engine.send("go");
+    EXPECT_NE(engine.expect("1. ... e8", 60), "") << c.lines.front() << "\n" << engine.out() << engine.err();
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(30), 0);
+  }
+}
+
 }  // namespace
