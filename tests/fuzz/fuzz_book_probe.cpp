@@ -22,7 +22,9 @@ namespace {
 constexpr size_t HEADER = 13;
 const char* const OPENING[] = {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4"};
 
-uint32_t word_at(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t word_at(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void play_san(const char* san) {
   board::move_entry move{};
@@ -71,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(search::pv, 0, sizeof search::pv);
     if (!book::book_probe()) break;
     board::move_entry move = search::pv[0][0];
-    // Strategy 0 answers without choosing; the game would then play its search's move.
+    // An answer without a move leaves the choice to the search, as the game loop would.
     if (move.move == 0) break;
     if (!shell::make_user_move(shell::the_game, move)) fuzz::fail("the book gave an illegal move");
   }
