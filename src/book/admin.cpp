@@ -46,7 +46,13 @@ int build_command(FILE* input, bool create, int ended) {
   char name[1024] = "";
   int max_ply = 40;
   if (is_blank(ended)) {
-    ended = read_word(input, name, sizeof name, true);
+    bool cut = false;
+    ended = read_word(input, name, sizeof name, true, &cut);
+    // A name cut short would open another file than the one asked for.
+    if (cut) {
+      std::printf("file name too long (at most %zu characters).\n", sizeof name - 1);
+      return ended;
+    }
     if (name[0] && is_blank(ended)) {
       char number[32];
       ended = read_word(input, number, sizeof number, true);
@@ -107,15 +113,20 @@ uint32_t parse_mask(const char* text) {
   return mask;
 }
 
-int read_word(FILE* input, char* word, size_t size, bool same_line) {
+int read_word(FILE* input, char* word, size_t size, bool same_line, bool* cut) {
   int c = std::getc(input);
   while (c == ' ' || c == '\t' || c == '\r' || (!same_line && c == '\n')) c = std::getc(input);
   size_t len = 0;
+  bool too_long = false;
   while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-    if (len + 1 < size) word[len++] = char(c);
+    if (len + 1 < size)
+      word[len++] = char(c);
+    else
+      too_long = true;
     c = std::getc(input);
   }
   word[len] = '\0';
+  if (cut) *cut = too_long;
   return c;
 }
 

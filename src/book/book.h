@@ -55,8 +55,9 @@ void book_up(FILE* input);
 // Flag bits of mask characters ("!!", "!", "??", "?", "=", "0".."9", "a".."f", "*").
 uint32_t parse_mask(const char* text);
 // Reads one word separated by white space; with `same_line` only blanks are skipped before it.
-// Returns the character that ended it (EOF at the end of the input); an over-long word is cut.
-int read_word(FILE* input, char* word, size_t size, bool same_line);
+// Returns the character that ended it (EOF at the end of the input); an over-long word is cut,
+// and `cut` (when given) says so.
+int read_word(FILE* input, char* word, size_t size, bool same_line, bool* cut = nullptr);
 // Builds book.bin from the games read from `games` (typed at the console when `interactive`),
 // storing `max_ply` plies of each game; 1 when the new book has replaced book.bin.
 int create_book(FILE* games, bool interactive, int max_ply);

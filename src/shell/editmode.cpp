@@ -101,6 +101,7 @@ int edit_mode() {
   int colour = WHITE;
   char line[128];
   for (;;) {
+    std::memset(line, 0, sizeof line);  // a short last line must not show what was read before
     if (!std::fgets(line, sizeof line, stdin)) {
       if (std::feof(stdin)) fatal_printf("EOF encountered while reading input.");
       std::perror("morv2:input:edit:fgets");

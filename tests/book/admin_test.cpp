@@ -77,4 +77,12 @@ TEST_F(Admin, TheRestOfTheLineIsDropped) {
   EXPECT_EQ(book::book_strategy, 2);
 }
 
+// A file name longer than the builder's buffer is refused, never cut into another name.
+TEST_F(Admin, OverLongFileNameIsRefused) {
+  const std::string name(1500, 'g');
+  const std::string out = admin("create " + name + "\n");
+  EXPECT_NE(out.find("file name too long"), std::string::npos) << out;
+  EXPECT_EQ(out.find("parsing pgn"), std::string::npos) << out;
+}
+
 }  // namespace
