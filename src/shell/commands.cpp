@@ -164,6 +164,7 @@ int book_command() {
     board::save_position(snapshot);
     const search::TimeSettings time = search::time_settings;
     book::book_up(stdin);
+    input_pending = 0;  // the administration read standard input itself: what was counted is gone
     board::restore_position(snapshot);
     search::time_settings = time;
   } else if (std::strcmp(word, "on") == 0) {
@@ -300,6 +301,7 @@ int run_command(int id) {
       return 1;
     case 6:
       if (busy) return 0;
+      input_pending = 0;  // edit mode reads standard input itself
       return edit_mode();
     case 7:
       board::computer_color ^= 32;

@@ -70,6 +70,7 @@ bool read_line(FILE* stream, const HandlerTexts& texts) {
     if (std::feof(stream)) {
       log_printf_nl("%s", texts.end_of_file);
       std::clearerr(stream);
+      input_pending = 0;  // nothing is left: the next poll asks the descriptor and meets the end
       if (settings.test_mode != TEST_NONE)
         input_closed = true;  // nobody will type during this test run
       else

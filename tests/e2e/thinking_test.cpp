@@ -148,4 +148,17 @@ TEST(Analysis, LinesStatusMovesAndExit) {
   EXPECT_EQ(e.wait_exit(), 0);
 }
 
+// The book administration reads standard input itself while analysis mode waits to go on;
+// the end of the input afterwards must still end the engine, not leave it spinning.
+TEST(Analysis, EndOfInputAfterBookAdministrationEndsTheEngine) {
+  EngineProcess e;
+  for (const char* line : {"xboard", "new", "analyze"}) e.send(line);
+  ASSERT_NE(e.expect(" T3 "), "") << e.out();
+  e.send("book admin");
+  e.send("random 2");
+  e.send("ping 5");
+  e.close_input();
+  EXPECT_EQ(e.wait_exit(5), 1) << e.out();
+}
+
 }  // namespace
