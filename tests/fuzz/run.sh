@@ -5,7 +5,8 @@
 # cannot build libFuzzer programs, 1 when a build fails or a target finds a fault.
 #
 # Usage: tests/fuzz/run.sh SOURCE_DIR BUILD_DIR SECONDS [TARGET...]
-# FUZZ_CXX names the compiler (default clang++); MORVELIN_FUZZ_VERBOSE=1 keeps the engine's output.
+# FUZZ_CXX names the compiler (default clang++); MORVELIN_FUZZ_VERBOSE=1 keeps the engine's output;
+# FUZZ_SEED fixes libFuzzer's random seed, so that a run can be repeated (make test uses it).
 set -u
 
 if [ $# -lt 3 ]; then
@@ -46,6 +47,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$build_dir/corpus/$t"
   dict=()
   [ -f "$source_dir/tests/fuzz/$t.dict" ] && dict=(-dict="$source_dir/tests/fuzz/$t.dict")
+  [ -n "${FUZZ_SEED:-}" ] && dict+=(-seed="$FUZZ_SEED")
   "$build_dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -error_exitcode=1 \
     -timeout_exitcode=1 -print_final_stats=1 -artifact_prefix="$build_dir/findings/$t-" "${dict[@]}" \
     "$build_dir/corpus/$t" "$source_dir/tests/fuzz/corpus/$t" > "$build_dir/logs/$t.log" 2>&1 &
