@@ -4,6 +4,7 @@
 
 #include "search/search.h"
 #include "shell/shell.h"
+#include "search/search_fixture.h"
 #include "support/test_support.h"
 
 using namespace search;
@@ -11,24 +12,8 @@ using namespace board;
 
 namespace {
 
-class Search : public ::testing::Test {
+class Search : public SearchFixture {
  protected:
-  void SetUp() override {
-    flags_ = shell::settings.flags;
-    shell::settings.flags &= ~shell::FLAG_POST;
-    shell::search_state = shell::STATE_THINKING;
-    shell::stop_search = 0;
-  }
-  // Sets a position up with no clock or input polls during the search.
-  void prepare(const char* fen) {
-    testing_support::setup(fen);
-    time_settings.poll_evals = 1 << 30;
-  }
-  void TearDown() override {
-    shell::settings.flags = flags_;
-    shell::search_state = shell::STATE_IDLE;
-    ply = 0;
-  }
   // Makes a move inside the search line, as a node does.
   void descend(const char* san) {
     move_entry m{};
@@ -43,7 +28,6 @@ class Search : public ::testing::Test {
     ++ply;
     turn ^= 32;
   }
-  unsigned flags_ = 0;
 };
 
 TEST_F(Search, MateInOneAndStalemate) {

@@ -8,6 +8,7 @@
 #include "eval/eval.h"
 #include "search/search.h"
 #include "shell/shell.h"
+#include "search/search_fixture.h"
 #include "support/test_support.h"
 
 using namespace search;
@@ -15,28 +16,7 @@ using namespace board;
 
 namespace {
 
-class Bounds : public ::testing::Test {
- protected:
-  void SetUp() override {
-    flags_ = shell::settings.flags;
-    shell::settings.flags &= ~shell::FLAG_POST;
-    shell::search_state = shell::STATE_THINKING;
-    shell::stop_search = 0;
-  }
-  // A position with no clock or input polls during the search.
-  void prepare(const char* fen) {
-    testing_support::setup(fen);
-    set_game_phase();
-    clear_search_stats();
-    time_settings.poll_evals = INT64_MAX;
-  }
-  void TearDown() override {
-    shell::settings.flags = flags_;
-    shell::search_state = shell::STATE_IDLE;
-    shell::stop_search = 0;
-    ply = 0;
-  }
-  unsigned flags_ = 0;
+class Bounds : public SearchFixture {
 };
 
 TEST_F(Bounds, BareKingsSearchedPastTheDeepestPly) {
