@@ -238,6 +238,10 @@ int collect_attackers(int side, int target);
 // ---------------------------------------------------------------- notation
 
 char* square_to_text(int square, char* buffer);
+// Reading square names: a file letter a..h and a rank digit 1..8.
+inline bool is_file_char(char c) { return c >= 'a' && c <= 'h'; }
+inline bool is_rank_char(char c) { return c >= '1' && c <= '8'; }
+inline int text_square(char file, char rank) { return (rank - '1') * 16 + (file - 'a'); }
 char piece_char(int type);
 int print_move(FILE* stream, const move_entry& entry);
 // Writes "%s%s%c" (from, to, promotion letter or nothing) into buffer (at least 6 bytes).

@@ -49,8 +49,6 @@ struct SanMove {
   int promotion = 0;
 };
 
-inline bool is_file(char c) { return c >= 'a' && c <= 'h'; }
-inline bool is_rank(char c) { return c >= '1' && c <= '8'; }
 inline bool at_end(char c) { return static_cast<unsigned char>(c) < 32; }
 
 int piece_letter_type(char c) {
@@ -64,7 +62,6 @@ int piece_letter_type(char c) {
   }
 }
 
-inline int square_of(char file, char rank) { return (rank - '1') * 16 + (file - 'a'); }
 
 bool starts_with_any(const char* s, const char* a, const char* b, const char* c) {
   return std::strncmp(s, a, std::strlen(a)) == 0 || std::strncmp(s, b, std::strlen(b)) == 0 ||
@@ -72,45 +69,45 @@ bool starts_with_any(const char* s, const char* a, const char* b, const char* c)
 }
 
 bool parse_piece_move(const char* r, SanMove& m) {
-  if (is_file(r[0]) && is_rank(r[1])) {
+  if (is_file_char(r[0]) && is_rank_char(r[1])) {
     if (at_end(r[2])) {
-      m.target = square_of(r[0], r[1]);
+      m.target = text_square(r[0], r[1]);
       return true;
     }
-    if (!is_file(r[2]) || !is_rank(r[3])) return false;
+    if (!is_file_char(r[2]) || !is_rank_char(r[3])) return false;
     m.from_file = r[0] - 'a';
     m.from_rank = r[1] - '1';
-    m.target = square_of(r[2], r[3]);
+    m.target = text_square(r[2], r[3]);
     return true;
   }
-  if (is_file(r[0]) && is_file(r[1]) && is_rank(r[2])) {
+  if (is_file_char(r[0]) && is_file_char(r[1]) && is_rank_char(r[2])) {
     m.from_file = r[0] - 'a';
-    m.target = square_of(r[1], r[2]);
+    m.target = text_square(r[1], r[2]);
     return true;
   }
-  if (is_rank(r[0]) && is_file(r[1]) && is_rank(r[2])) {
+  if (is_rank_char(r[0]) && is_file_char(r[1]) && is_rank_char(r[2])) {
     m.from_rank = r[0] - '1';
-    m.target = square_of(r[1], r[2]);
+    m.target = text_square(r[1], r[2]);
     return true;
   }
   return false;
 }
 
 bool parse_pawn_move(const char* s, SanMove& m) {
-  if (!is_file(s[0])) return false;
+  if (!is_file_char(s[0])) return false;
   const char* after;
-  if (is_rank(s[1]) && is_file(s[2])) {
-    if (!is_rank(s[3])) return false;
+  if (is_rank_char(s[1]) && is_file_char(s[2])) {
+    if (!is_rank_char(s[3])) return false;
     m.from_file = s[0] - 'a';
     m.from_rank = s[1] - '1';
-    m.target = square_of(s[2], s[3]);
+    m.target = text_square(s[2], s[3]);
     after = s + 4;
-  } else if (is_rank(s[1])) {
-    m.target = square_of(s[0], s[1]);
+  } else if (is_rank_char(s[1])) {
+    m.target = text_square(s[0], s[1]);
     after = s + 2;
-  } else if (is_file(s[1]) && is_rank(s[2])) {
+  } else if (is_file_char(s[1]) && is_rank_char(s[2])) {
     m.from_file = s[0] - 'a';
-    m.target = square_of(s[1], s[2]);
+    m.target = text_square(s[1], s[2]);
     after = s + 3;
   } else {
     return false;

@@ -135,7 +135,7 @@ int edit_mode() {
       std::printf("unexpected: inbuf[1]: %c inbuf[2]: %c\n", line[1], line[2]);
       return 1;
     }
-    edit_board[(line[2] - '1') * 16 + (line[1] - 'a')] = uint8_t(colour | type);
+    edit_board[board::text_square(line[1], line[2])] = uint8_t(colour | type);
   }
   char fen[128];
   edit_board_fen(fen, sizeof fen);

@@ -28,9 +28,6 @@ const char* const command_table[COMMAND_COUNT] = {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_file(char c) { return c >= 'a' && c <= 'h'; }
-bool is_rank(char c) { return c >= '1' && c <= '8'; }
-int square_of(char file, char rank) { return (rank - '1') * 16 + (file - 'a'); }
 
 bool begins(const char* line, const char* a, const char* b, const char* c) {
   return std::strncmp(line, a, std::strlen(a)) == 0 || std::strncmp(line, b, std::strlen(b)) == 0 ||
@@ -111,8 +108,8 @@ int parse_coord_move(const char* line, board::move_entry& move) {
     move.kind = board::KIND_CASTLE;
     return 1;
   }
-  if (!is_file(line[0]) || !is_rank(line[1]) || !is_file(line[2]) || !is_rank(line[3])) return 0;
-  move.move = board::make_move_word(square_of(line[0], line[1]), square_of(line[2], line[3]));
+  if (!board::is_file_char(line[0]) || !board::is_rank_char(line[1]) || !board::is_file_char(line[2]) || !board::is_rank_char(line[3])) return 0;
+  move.move = board::make_move_word(board::text_square(line[0], line[1]), board::text_square(line[2], line[3]));
   if (std::isalpha(static_cast<unsigned char>(line[4]))) {
     const int type = promotion_type(line[4]);
     if (!type) {
