@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace board {
 
@@ -137,7 +137,7 @@ bool parse_san(const char* s, SanMove& m) {
 }  // namespace
 
 int parse_san_move(const char* text, move_entry& out) {
-  if (shell::search_state != shell::STATE_IDLE) return 0;
+  if (frame::search_state != frame::STATE_IDLE) return 0;
   char s[128];
   size_t n = 0;
   for (const char* c = text; *c && n < sizeof s - 1; ++c)
@@ -164,7 +164,7 @@ int parse_san_move(const char* text, move_entry& out) {
   }
   clear_moves(0, end);
   if (legal == 1) return 1;
-  if (legal > 1 && !(shell::settings.flags & shell::FLAG_XBOARD)) std::printf("Ambiguous move\n");
+  if (legal > 1 && !(frame::settings.flags & frame::FLAG_XBOARD)) std::printf("Ambiguous move\n");
   return 0;
 }
 

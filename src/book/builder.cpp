@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "frame/frame.h"
 #include "shell/shell.h"
 
 namespace book {
@@ -72,14 +73,14 @@ bool make_run_dir(Build& b) {
   const char* tmp = std::getenv("TMPDIR");
   const int len = std::snprintf(b.dir, sizeof b.dir, "%s/morvelin-book.XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
   if (len >= int(sizeof b.dir) || !mkdtemp(b.dir)) {
-    shell::err_printf_sys("book_up: cannot make a directory for the sort files (%s)", b.dir);
+    frame::err_printf_sys("book_up: cannot make a directory for the sort files (%s)", b.dir);
     b.dir[0] = '\0';
     return false;
   }
   std::snprintf(b.moves_path, sizeof b.moves_path, "%s/moves", b.dir);
   b.moves = std::fopen(b.moves_path, "wb+");
   if (!b.moves) {
-    shell::err_printf_sys("book_up: could not open (wb+) %s", b.moves_path);
+    frame::err_printf_sys("book_up: could not open (wb+) %s", b.moves_path);
     return false;
   }
   return true;
@@ -100,7 +101,7 @@ void remove_run_files(Build& b) {
 }
 
 void fail_write(Build& b, const char* what) {
-  if (!b.failed) shell::err_printf_sys("book_up: cannot write %s", what);
+  if (!b.failed) frame::err_printf_sys("book_up: cannot write %s", what);
   b.failed = true;
 }
 
@@ -302,7 +303,7 @@ MovesEnd read_moves(Build& b, char* word, uint32_t result_marks, int famous, boo
     if (!parse_san_move(move, m)) {
       ++b.errors;
       std::printf("ERROR!  move %d: %s is illegal\n", number, word);
-      if (!shell::flag(shell::FLAG_XBOARD)) shell::show_board();
+      if (!frame::flag(frame::FLAG_XBOARD)) shell::show_board();
       return MovesEnd::ERROR;
     }
     ++in_game;
@@ -312,7 +313,7 @@ MovesEnd read_moves(Build& b, char* word, uint32_t result_marks, int famous, boo
     const uint32_t parent_word0 = key_word0(ply_states[0].hash_key);
     if (!make_move(m, 0)) {
       remove_run_files(b);
-      shell::fatal_printf("book_up - make_move");
+      frame::fatal_printf("book_up - make_move");
     }
     ply_states[0] = ply_states[1];
     turn ^= 32;
@@ -388,7 +389,7 @@ bool sort_runs(Build& b) {
   while (ok) {
     const size_t n = std::fread(buffer, sizeof(book_record), RUN_RECORDS, b.moves);
     if (std::ferror(b.moves)) {
-      shell::err_printf_sys("book_up: cannot read %s", b.moves_path);
+      frame::err_printf_sys("book_up: cannot read %s", b.moves_path);
       ok = false;
       break;
     }
@@ -539,7 +540,7 @@ FILE* create_new_book(Build& b) {
   std::snprintf(b.book_path, sizeof b.book_path, "book.bin.XXXXXX");
   const int fd = mkstemp(b.book_path);
   if (fd < 0) {
-    shell::err_printf_sys("book_up: could not open (wb+) %s", b.book_path);
+    frame::err_printf_sys("book_up: could not open (wb+) %s", b.book_path);
     b.book_path[0] = '\0';
     return nullptr;
   }
@@ -621,7 +622,7 @@ void print_statistics(const Build& b, double seconds) {
 // Puts the new book in the place of book.bin and makes it the open book.
 bool install_book(Build& b) {
   if (std::rename(b.book_path, "book.bin") != 0) {
-    shell::err_printf_sys("book_up: cannot rename %s to book.bin", b.book_path);
+    frame::err_printf_sys("book_up: cannot rename %s to book.bin", b.book_path);
     return false;
   }
   b.book_path[0] = '\0';

@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -59,7 +60,7 @@ bool damage_reported = false;                         // the open book has been 
 void report_damage(const char* what) {
   if (damage_reported) return;
   damage_reported = true;
-  shell::log_printf("book: %s is damaged (%s); it gives no moves.\n", book_name, what);
+  frame::log_printf("book: %s is damaged (%s); it gives no moves.\n", book_name, what);
 }
 
 bool read_at(long offset, void* buffer, size_t bytes) {
@@ -290,7 +291,7 @@ int choice_count(int n) {
 
 // Strategy 0 lets the search choose: the considered moves are shown and the probe answers 0.
 void list_considered(int n, int count) {
-  shell::err_printf("book strategy not supported");
+  frame::err_printf("book strategy not supported");
   int v = n;
   if (count < 20 && n >= 2) {
     for (int i = 1; i < n; ++i)
@@ -323,7 +324,7 @@ int probe_moves(int end, int count) {
   if (n == 0) return 0;
   sort_candidates(n, book_strategy == 2);
 
-  if (shell::search_state == shell::STATE_ANALYSING) {
+  if (frame::search_state == frame::STATE_ANALYSING) {
     note_book_ply(count);
     write_summary(n, total);
     return 1;
@@ -400,7 +401,7 @@ int open_book(const char* name, FILE** file) {
   damage_reported = false;
   *file = std::fopen(name, "rb");
   if (!*file) {
-    shell::err_printf("Unable to open (%s) book file: %s", "rb", name);
+    frame::err_printf("Unable to open (%s) book file: %s", "rb", name);
     return 0;
   }
   errno = 0;
@@ -408,7 +409,7 @@ int open_book(const char* name, FILE** file) {
   if (std::fseek(*file, 0, SEEK_END) == 0) size = std::ftell(*file);
   std::fseek(*file, 0, SEEK_SET);
   if (size == -1 && errno) {
-    shell::err_printf_sys("ftell");
+    frame::err_printf_sys("ftell");
     return 0;
   }
   // The index holds 32-bit offsets, so a longer file cannot be a book.
@@ -418,7 +419,7 @@ int open_book(const char* name, FILE** file) {
 }
 
 int book_status() {
-  if (!shell::flag(shell::FLAG_BOOK)) {
+  if (!frame::flag(frame::FLAG_BOOK)) {
     std::printf("\tbook is off.\n");
     return 0;
   }
@@ -429,7 +430,7 @@ int book_status() {
 }
 
 int book_probe() {
-  if (!shell::flag(shell::FLAG_BOOK)) return 0;
+  if (!frame::flag(frame::FLAG_BOOK)) return 0;
   book_text[0] = '\0';
   const int count = shell::the_game ? shell::the_game->count : 0;
   if (shell::the_game && shell::the_game->last_book_ply + 10 < count) return 0;

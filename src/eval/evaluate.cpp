@@ -4,8 +4,8 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace eval {
 
@@ -152,7 +152,7 @@ int evaluate(int alpha, int beta) {
                 unsigned(black_pieces), long(pawn_material(white)), long(pawn_material(black)));
 
   // Far enough outside the window, the positional terms cannot bring the score back into it.
-  if (!shell::flag(shell::FLAG_FULLEVAL)) {
+  if (!frame::flag(frame::FLAG_FULLEVAL)) {
     const int lazy = board::turn == board::WHITE ? material : -material;
     if (lazy + lazy_margin < alpha || lazy - lazy_margin > beta) return lazy;
   }

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -94,8 +95,8 @@ void run_benchmark() {
     board::SetUpBoard(line);
     search::time_settings.start_time = int32_t(search::clock_cs());
     int depth_stats[120] = {};
-    search::iterate(BENCH_DEPTH, shell::STATE_THINKING, depth_stats);
-    shell::search_state = shell::STATE_IDLE;
+    search::iterate(BENCH_DEPTH, frame::STATE_THINKING, depth_stats);
+    frame::search_state = frame::STATE_IDLE;
     seconds += unsigned(search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));
     total_knodes +=
         uint32_t((int64_t(search::search_stats.search_nodes) + search::search_stats.quies_nodes) / 1000);

@@ -129,6 +129,14 @@ void killers_from_pv();
 void order(int first, int end, uint32_t tt_move, uint32_t tt_bound, int child_depth);
 void select_move(int i, int end);
 
+// ---------------------------------------------------------------- input while searching
+
+// Looks for input while a search runs and handles it as frame::search_state asks: a command
+// runs, or waits and stops the search, and the expected move turns a ponder search into the
+// engine's own (frame::STATE_THINKING). The shell installs it; until then a search reads no input.
+using InputHook = void (*)();
+extern InputHook input_hook;
+
 // ---------------------------------------------------------------- searching
 
 extern int null_move_made;

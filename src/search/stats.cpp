@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace search {
 
@@ -21,10 +21,10 @@ double ratio(double part, double whole) { return whole != 0 ? part / whole : 0.0
 void clear_search_stats() { std::memset(&search_stats, 0, sizeof search_stats); }
 
 void print_thinking(FILE* stream, int depth, int kind, int score, double seconds) {
-  if (!shell::flag(shell::FLAG_POST)) return;
+  if (!frame::flag(frame::FLAG_POST)) return;
   const char marker = kind >= 0 && kind <= LINE_FINAL ? MARKERS[kind] : '?';
   const long long evals = search_stats.eval_count;
-  if (shell::flag(shell::FLAG_XBOARD)) {
+  if (frame::flag(frame::FLAG_XBOARD)) {
     // Front ends read the time in centiseconds.
     std::fprintf(stream, " %2d%c %6d %4d %8lld T%d ", depth, marker, score, int(seconds * 100 + 0.5), evals, depth);
   } else if (score > MATE_THRESHOLD) {
@@ -39,7 +39,7 @@ void print_thinking(FILE* stream, int depth, int kind, int score, double seconds
     if ((i + 1) % MOVES_PER_LINE == 0) std::fputs("\n                               ", stream);
   }
   std::fputs("\n", stream);
-  if (shell::flag(shell::FLAG_XBOARD)) std::fflush(stream);
+  if (frame::flag(frame::FLAG_XBOARD)) std::fflush(stream);
 }
 
 void print_search_stats(double seconds) {

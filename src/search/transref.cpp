@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace search {
 
@@ -26,23 +26,23 @@ inline bool is_mate_score(int score) { return score > MATE_THRESHOLD || score < 
 
 int init_transref_table(int exponent) {
   if (exponent > 23 || exponent < 10) {
-    shell::log_printf("transref: init_transref_table - reverting to default size.\n");
+    frame::log_printf("transref: init_transref_table - reverting to default size.\n");
     exponent = DEFAULT_EXPONENT;
   }
   int entries = 1 << exponent;
   tt_entry* table;
   while (!(table = static_cast<tt_entry*>(std::malloc(size_t(entries) * sizeof(tt_entry))))) {
-    shell::log_printf("transref: Shrinking requested ttable size of %d\n", entries);
+    frame::log_printf("transref: Shrinking requested ttable size of %d\n", entries);
     entries /= 2;
     if (entries < MIN_ENTRIES) {
-      shell::err_printf("Error shrinking main hash table (%d).\n", entries);
+      frame::err_printf("Error shrinking main hash table (%d).\n", entries);
       return -1;
     }
   }
   ttable = table;
   sizemask = uint32_t(entries - 1);
   const int ttsize = entries * int(sizeof(tt_entry));
-  shell::log_printf("transref: ttsize %d bytes (0x%08x entries of size %d), sizemask %08x\n", ttsize,
+  frame::log_printf("transref: ttsize %d bytes (0x%08x entries of size %d), sizemask %08x\n", ttsize,
                     entries, int(sizeof(tt_entry)), sizemask);
   return 0;
 }
@@ -51,22 +51,22 @@ int init_pawn_table() {
   int entries = PAWN_ENTRIES;
   pawn_entry* table;
   while (!(table = static_cast<pawn_entry*>(std::malloc(size_t(entries) * sizeof(pawn_entry))))) {
-    shell::log_printf("Shrinking requested ptable size of %d", entries);
+    frame::log_printf("Shrinking requested ptable size of %d", entries);
     entries /= 2;
     if (entries < MIN_PAWN_ENTRIES) {
-      shell::err_printf("Error shrinking ptable (%d).\n", entries);
+      frame::err_printf("Error shrinking ptable (%d).\n", entries);
       return -1;
     }
   }
   ptable = table;
   ptable_sizemask = uint32_t(entries - 1);
-  shell::log_printf("Pawn table: %d bytes (0x%08x entries of size %d), sizemask %08x\n",
+  frame::log_printf("Pawn table: %d bytes (0x%08x entries of size %d), sizemask %08x\n",
                     entries * int(sizeof(pawn_entry)), entries, int(sizeof(pawn_entry)), ptable_sizemask);
   return 0;
 }
 
 int clear_ttable() {
-  if (shell::flag(shell::FLAG_TRANSREF) && ttable)
+  if (frame::flag(frame::FLAG_TRANSREF) && ttable)
     std::memset(ttable, 0, (size_t(sizemask) + 1) * sizeof(tt_entry));
   return 1;
 }
@@ -80,7 +80,7 @@ int clear_ptable() {
 }
 
 int tt_probe(Key key, uint32_t* move, int* score, int* depth, uint32_t* bound) {
-  if (!shell::flag(shell::FLAG_TRANSREF) || !ttable) {
+  if (!frame::flag(frame::FLAG_TRANSREF) || !ttable) {
     *depth = -1;
     *bound = EMPTY;
     return -1;

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -169,18 +170,18 @@ int book_command() {
     search::time_settings = time;
   } else if (std::strcmp(word, "on") == 0) {
     if (book::book_file)
-      settings.flags |= FLAG_BOOK;
+      frame::settings.flags |= frame::FLAG_BOOK;
     else
       std::printf("No book loaded.\n");
   } else if (std::strcmp(word, "off") == 0) {
-    settings.flags &= ~FLAG_BOOK;
+    frame::settings.flags &= ~frame::FLAG_BOOK;
   } else if (std::strcmp(word, "status") == 0) {
     book::book_status();
   } else if (book::open_book(word, &book::book_file)) {
-    settings.flags |= FLAG_BOOK;
+    frame::settings.flags |= frame::FLAG_BOOK;
     std::printf("Using book %s.\n", word);
   } else {
-    settings.flags &= ~FLAG_BOOK;
+    frame::settings.flags &= ~frame::FLAG_BOOK;
   }
   return 1;
 }
@@ -195,7 +196,7 @@ int level_command() {
   search::TimeSettings& t = search::time_settings;
   t.moves_per_control = moves;
   t.increment = increment;
-  log_printf("Set up %d %d match.\n", base_seconds / 60, increment);
+  frame::log_printf("Set up %d %d match.\n", base_seconds / 60, increment);
   t.clock_mode = 1;
   t.base_time = base_seconds;
   t.own_clock = base_seconds * 100;
@@ -208,35 +209,35 @@ int setboard_command() {
   if (!*text) return execution_failed();
   char why[96];
   if (!board::check_position_text(text, why, sizeof why)) {
-    err_printf("setboard: %s", why);
+    frame::err_printf("setboard: %s", why);
     return execution_failed();
   }
   char position[sizeof static_inbuf];
   std::snprintf(position, sizeof position, "%s", text);
   board::SetUpBoard(position);
   mark_setup(the_game);
-  if (!flag(FLAG_XBOARD)) show_board();
+  if (!frame::flag(frame::FLAG_XBOARD)) show_board();
   if (kept.clock_mode == 1) search::time_settings = kept;
   return 1;
 }
 
 int new_command() {
   board::SetUpBoard(nullptr);
-  if (!init_the_game(&the_game)) fatal_printf("init_the_game");
-  settings.max_depth = 35;
-  settings.flags &= ~FLAG_FORCE;
-  log_printf("NEW game.\n");
+  if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
+  frame::settings.max_depth = 35;
+  frame::settings.flags &= ~frame::FLAG_FORCE;
+  frame::log_printf("NEW game.\n");
   return 1;
 }
 
 int go_command() {
   if (board::turn != board::computer_color) {
-    log_printf("setting computer_color to %s.\n", colour_name_upper(board::turn));
+    frame::log_printf("setting computer_color to %s.\n", colour_name_upper(board::turn));
     board::computer_color = board::turn;
   }
-  if (flag(FLAG_FORCE)) {
-    log_printf("Leaving force mode.\n");
-    settings.flags &= ~FLAG_FORCE;
+  if (frame::flag(frame::FLAG_FORCE)) {
+    frame::log_printf("Leaving force mode.\n");
+    frame::settings.flags &= ~frame::FLAG_FORCE;
   }
   return 1;
 }
@@ -244,55 +245,55 @@ int go_command() {
 void result_command() {
   const Game& g = *the_game;
   const bool engine_white = board::computer_color == WHITE;
-  log_printf("Game ended. %s (%d) - %s (%d): %s", engine_white ? g.engine_name : g.opponent_name,
+  frame::log_printf("Game ended. %s (%d) - %s (%d): %s", engine_white ? g.engine_name : g.opponent_name,
              engine_white ? g.engine_rating : g.opponent_rating, engine_white ? g.opponent_name : g.engine_name,
              engine_white ? g.opponent_rating : g.engine_rating, static_inbuf);
-  if (search_state != STATE_PONDERING) settings.flags &= ~FLAG_PONDER;
-  if (search_state == STATE_THINKING || search_state == STATE_PONDERING) stop_search = 1;
+  if (frame::search_state != frame::STATE_PONDERING) frame::settings.flags &= ~frame::FLAG_PONDER;
+  if (frame::search_state == frame::STATE_THINKING || frame::search_state == frame::STATE_PONDERING) frame::stop_search = 1;
 }
 
 int ping_command() {
   const char* p = arguments();
   int n = 0;
   if (!next_int(p, n)) {
-    log_printf("ping-pong without a number\n");
+    frame::log_printf("ping-pong without a number\n");
     std::printf("pong\n");
     return 1;
   }
-  log_printf("ping-pong %d\n", n);
+  frame::log_printf("ping-pong %d\n", n);
   std::printf("pong %d\n", n);
   return 1;
 }
 
 // The benchmark keeps the game's position itself; play goes on afterwards.
 int bench_command() {
-  const int mode = settings.test_mode;
-  settings.test_mode = TEST_BENCH;
+  const int mode = frame::settings.test_mode;
+  frame::settings.test_mode = frame::TEST_BENCH;
   harness::run_benchmark();
-  settings.test_mode = mode;
+  frame::settings.test_mode = mode;
   return 1;
 }
 
 int analyze_command() {
-  search_state = STATE_ANALYSING;
-  log_printf("Analysis mode.\n");
+  frame::search_state = frame::STATE_ANALYSING;
+  frame::log_printf("Analysis mode.\n");
   while (do_analyse()) {
   }
-  search_state = STATE_IDLE;
+  frame::search_state = frame::STATE_IDLE;
   input_pending = 0;
   return 1;
 }
 
 // Carries out one command; the caller has checked that it may run now.
 int run_command(int id) {
-  const bool busy = search_state != STATE_IDLE;
+  const bool busy = frame::search_state != frame::STATE_IDLE;
   const char* p = arguments();
   char word[64];
   switch (id) {
     case 1: case 2: return not_legal_now(id);
     case 3:
       if (busy) return 0;
-      if (!flag(FLAG_XBOARD)) show_board();
+      if (!frame::flag(frame::FLAG_XBOARD)) show_board();
       return 1;
     case 4: list_game(); return 1;
     case 5:
@@ -312,76 +313,76 @@ int run_command(int id) {
       if (board::computer_color == colour) return 1;
       if (busy) return 0;
       board::computer_color = colour;
-      log_printf("Morvelin is now playing %s.\n", colour_name_upper(colour));
+      frame::log_printf("Morvelin is now playing %s.\n", colour_name_upper(colour));
       return 1;
     }
     case 9:
-      next_int(p, settings.max_depth);
-      log_printf("DEPTH set to: %d\n", settings.max_depth);
+      next_int(p, frame::settings.max_depth);
+      frame::log_printf("DEPTH set to: %d\n", frame::settings.max_depth);
       return 1;
-    case 10: settings.flags |= FLAG_POST; return 1;
+    case 10: frame::settings.flags |= frame::FLAG_POST; return 1;
     case 11: case 12: case 14: case 17: case 21: case 23: case 24: case 25: case 47: case 48: case 49: case 50:
       return not_implemented(id);
     case 13:
       if (busy) {
-        log_printf("Will exit after finishing search...\n");
+        frame::log_printf("Will exit after finishing search...\n");
         return 0;
       }
-      quit_program();
+      frame::quit_program();
     case 15:
-      if (search_state == STATE_PONDERING) return 0;
-      settings.flags &= ~FLAG_PONDER;
+      if (frame::search_state == frame::STATE_PONDERING) return 0;
+      frame::settings.flags &= ~frame::FLAG_PONDER;
       return 1;
     case 16:
       if (busy) return 0;
-      if (settings.hash_exponent == 0) {
-        log_printf("do_command: ignoring %s command.\n", "hash");
+      if (frame::settings.hash_exponent == 0) {
+        frame::log_printf("do_command: ignoring %s command.\n", "hash");
         return not_legal_now(id);
       }
-      settings.flags ^= FLAG_TRANSREF;
-      log_printf("do_command: toggled transref bit, now %s.\n", flag(FLAG_TRANSREF) ? "ON" : "OFF");
+      frame::settings.flags ^= frame::FLAG_TRANSREF;
+      frame::log_printf("do_command: toggled transref bit, now %s.\n", frame::flag(frame::FLAG_TRANSREF) ? "ON" : "OFF");
       return 1;
     case 18:
       if (busy) return 0;
       return book_command();
     case 19:
       if (busy) return 0;
-      log_printf("Undoing two plies.\n");
+      frame::log_printf("Undoing two plies.\n");
       take_back_move(the_game);
       take_back_move(the_game);
       return 1;
     case 20:
       if (busy) return 0;
-      settings.flags |= FLAG_FORCE;
+      frame::settings.flags |= frame::FLAG_FORCE;
       return 1;
     case 26:
       if (busy) return 0;
       return new_command();
     case 27:
-      if (search_state == STATE_PONDERING) return 0;
+      if (frame::search_state == frame::STATE_PONDERING) return 0;
       if (busy) return not_legal_now(id);
       return go_command();
     case 28: print_help(); return 1;
-    case 29: settings.flags &= ~FLAG_POST; return 1;
+    case 29: frame::settings.flags &= ~frame::FLAG_POST; return 1;
     case 30: next_int(p, search::time_settings.opp_clock); return 1;
     case 31: next_int(p, search::time_settings.own_clock); return 1;
     case 32: return level_command();
     case 33:
       if (busy) return 0;
       if (next_word(p, word, sizeof word))
-        log_printf("Received ponder command with argument: %s.\n", word);
+        frame::log_printf("Received ponder command with argument: %s.\n", word);
       else
-        settings.flags ^= FLAG_PONDER;
+        frame::settings.flags ^= frame::FLAG_PONDER;
       return 1;
     case 34:
       if (busy) return 0;
       return setboard_command();
     case 35:
-      if (search_state != STATE_PONDERING) settings.flags |= FLAG_PONDER;
+      if (frame::search_state != frame::STATE_PONDERING) frame::settings.flags |= frame::FLAG_PONDER;
       return 1;
     case 36:
       if (busy) return 0;
-      settings.flags |= FLAG_XBOARD | FLAG_POST;
+      frame::settings.flags |= frame::FLAG_XBOARD | frame::FLAG_POST;
       std::printf("\n");
       return 1;
     case 37: bogomips(); return 1;
@@ -389,51 +390,51 @@ int run_command(int id) {
       if (busy) return not_legal_now(id);
       return bench_command();
     case 39:
-      if (search_state == STATE_ANALYSING) return not_legal_now(id);
+      if (frame::search_state == frame::STATE_ANALYSING) return not_legal_now(id);
       // Never a second search inside the running one: analysis starts once this one is over.
       if (busy) return 0;
       return analyze_command();
     case 40:
-      if (search_state != STATE_ANALYSING) return not_legal_now(id);
+      if (frame::search_state != frame::STATE_ANALYSING) return not_legal_now(id);
       leave_analysis();
       return 1;
     case 41:
-      stop_search = 1;
-      if (search_state != STATE_THINKING) return not_legal_now(id);
-      log_printf("move NOW - Stopping search.\n");
+      frame::stop_search = 1;
+      if (frame::search_state != frame::STATE_THINKING) return not_legal_now(id);
+      frame::log_printf("move NOW - Stopping search.\n");
       return 1;
     case 42:
-      if (search_state != STATE_ANALYSING) return not_legal_now(id);
+      if (frame::search_state != frame::STATE_ANALYSING) return not_legal_now(id);
       print_analysis_status();
       return 1;
     case 43: return ping_command();
     case 44: book::book_status(); return 1;
     case 45:
-      log_printf("%s", static_inbuf);
+      frame::log_printf("%s", static_inbuf);
       next_word(p, the_game->opponent_name, sizeof the_game->opponent_name);
       return 1;
     case 46:
-      log_printf("%s", static_inbuf);
+      frame::log_printf("%s", static_inbuf);
       next_int(p, the_game->engine_rating);
       next_int(p, the_game->opponent_rating);
       return 1;
-    case 51: settings.flags |= FLAG_XBOARD | FLAG_POST | FLAG_KEEP_TABLES; return 1;
-    case 52: log_printf("Got draw offer. Auto-declined!\n"); return 1;
+    case 51: frame::settings.flags |= frame::FLAG_XBOARD | frame::FLAG_POST | frame::FLAG_KEEP_TABLES; return 1;
+    case 52: frame::log_printf("Got draw offer. Auto-declined!\n"); return 1;
     case 53: result_command(); return 1;
     case 54: {
       int version = 0;
       next_int(p, version);
-      log_printf("Xboard protocol version %d.\n", version);
+      frame::log_printf("Xboard protocol version %d.\n", version);
       if (version >= 2) {
         std::printf("feature done=0 ping=1 setboard=1 name=1\n");
         std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
       }
       return 1;
     }
-    case 55: case 56: log_printf("No action taken: %s", static_inbuf); return 1;
+    case 55: case 56: frame::log_printf("No action taken: %s", static_inbuf); return 1;
     case 57:
-      if (!flag(FLAG_KEEP_TABLES)) return not_legal_now(id);
-      if (flag(FLAG_TRANSREF)) search::clear_ttable();
+      if (!frame::flag(frame::FLAG_KEEP_TABLES)) return not_legal_now(id);
+      if (frame::flag(frame::FLAG_TRANSREF)) search::clear_ttable();
       search::clear_ptable();
       return 1;
     default:
@@ -446,14 +447,14 @@ int run_command(int id) {
 
 int command_failed(const char* name) {
   switch (command_error) {
-    case 1: err_printf("Error (unknown command): %s", static_inbuf); break;
-    case 2: err_printf("Error (ambiguous command): %s", static_inbuf); break;
-    case 4: err_printf("Error (command not legal now): %s\n", name); break;
-    case 16: err_printf("Error (command not implemented): %s\n", name); break;
+    case 1: frame::err_printf("Error (unknown command): %s", static_inbuf); break;
+    case 2: frame::err_printf("Error (ambiguous command): %s", static_inbuf); break;
+    case 4: frame::err_printf("Error (command not legal now): %s\n", name); break;
+    case 16: frame::err_printf("Error (command not implemented): %s\n", name); break;
     case 32: break;
-    case 64: err_printf("Error (executing command failed): %s", static_inbuf); break;
-    case 0: err_printf("Error (no reason available): %s", static_inbuf); break;
-    default: err_printf("Error (generic error - sorry.).\n"); break;
+    case 64: frame::err_printf("Error (executing command failed): %s", static_inbuf); break;
+    case 0: frame::err_printf("Error (no reason available): %s", static_inbuf); break;
+    default: frame::err_printf("Error (generic error - sorry.).\n"); break;
   }
   return -1;
 }

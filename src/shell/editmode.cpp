@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -94,7 +95,7 @@ void show_board() {
 }
 
 int edit_mode() {
-  log_printf("do_command: entered edit mode.\n");
+  frame::log_printf("do_command: entered edit mode.\n");
   const search::TimeSettings kept = search::time_settings;
   std::memset(edit_board, 0, sizeof edit_board);
   std::printf("edit mode: Nc3 , c (change side), . (end editing) are valid cmds\n");
@@ -103,7 +104,7 @@ int edit_mode() {
   for (;;) {
     std::memset(line, 0, sizeof line);  // a short last line must not show what was read before
     if (!std::fgets(line, sizeof line, stdin)) {
-      if (std::feof(stdin)) fatal_printf("EOF encountered while reading input.");
+      if (std::feof(stdin)) frame::fatal_printf("EOF encountered while reading input.");
       std::perror("morv2:input:edit:fgets");
       std::clearerr(stdin);
       continue;
@@ -142,7 +143,7 @@ int edit_mode() {
   std::printf("tmp: %s\n", fen);
   char why[96];
   if (!check_position_text(fen, why, sizeof why)) {
-    err_printf("edit: %s", why);
+    frame::err_printf("edit: %s", why);
     command_error = 64;
     return command_failed("");
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "frame/frame.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -51,16 +52,16 @@ const char* side_name(int side) { return side == board::WHITE ? "white" : "black
 int fread_input(FILE* stream, board::move_entry& move) {
   move.move = 0;
   if (input_pending != 0) {
-    log_printf("input: (blocking) fread_input is about to eat input without reducing input_pending (%d chars), "
+    frame::log_printf("input: (blocking) fread_input is about to eat input without reducing input_pending (%d chars), "
                "static_inbuf == %s\n",
                input_pending, static_inbuf);
     input_pending = 0;
   }
   for (;;) {
-    if (!flag(FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
+    if (!frame::flag(frame::FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
     if (!std::fgets(static_inbuf, sizeof static_inbuf, stream)) {
       // The front end has gone or the user typed the end of input: nobody will talk to us again.
-      if (std::feof(stream)) fatal_printf("EOF encountered while reading input.");
+      if (std::feof(stream)) frame::fatal_printf("EOF encountered while reading input.");
       std::perror("morv2:input:fread_input:fgets");
       std::clearerr(stream);
       continue;
@@ -78,16 +79,16 @@ int fread_input(FILE* stream, board::move_entry& move) {
     const int id = parse_command(static_inbuf);
     const int r = do_command(id);
     if (r == 0) {
-      saved_command = id;
+      frame::saved_command = id;
       return 0;
     }
     if (r == -1) {
-      log_printf("input: do_command() failed for command %d.\n", id);
+      frame::log_printf("input: do_command() failed for command %d.\n", id);
     } else if (id == 27 || id == 40) {
       return id;
     }
   }
-  if (!flag(FLAG_XBOARD)) {
+  if (!frame::flag(frame::FLAG_XBOARD)) {
     board::print_move(stdout, move);
     std::fputs(" \n", stdout);
   }
@@ -158,7 +159,7 @@ int parse_command(const char* line) {
       first = id;
       continue;
     }
-    if (!flag(FLAG_XBOARD))
+    if (!frame::flag(frame::FLAG_XBOARD))
       std::fprintf(stderr, "Ambiguous command.(%.*s matches at least %s and %s)\n", int(len), line,
                    command_table[first], command_table[id]);
     command_error = 2;

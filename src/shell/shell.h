@@ -1,90 +1,22 @@
-// Engine shell: settings, messages and the log, the search states shared with the
-// search, the input reader, the command interpreter, the game loop and analysis.
+// Engine shell, the top floor that drives the engine: the input reader, the command
+// interpreter, the game loop, pondering and analysis.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
 #include "board/board.h"
+#include "frame/frame.h"
 #include "search/search.h"
 
 namespace shell {
-
-// ---------------------------------------------------------------- identity
-
-constexpr const char* ENGINE_VERSION = "3.04.pl7 revision 2 QX";
-constexpr const char* ENGINE_NAME = "Morvelin 3.04.pl7 revision 2 QX";
-
-// ---------------------------------------------------------------- settings
-
-constexpr unsigned FLAG_TRANSREF = 0x001;
-constexpr unsigned FLAG_FULLEVAL = 0x002;
-constexpr unsigned FLAG_KILLERS = 0x004;
-constexpr unsigned FLAG_XBOARD = 0x008;
-constexpr unsigned FLAG_FORCE = 0x010;
-constexpr unsigned FLAG_POST = 0x020;
-constexpr unsigned FLAG_PONDER = 0x040;
-constexpr unsigned FLAG_NULLMOVE = 0x080;
-constexpr unsigned FLAG_BOOK = 0x100;
-constexpr unsigned FLAG_KEEP_TABLES = 0x200;
-
-// test_mode values
-constexpr int TEST_NONE = 0;
-constexpr int TEST_SOLVE = 1;
-constexpr int TEST_SEE = 2;
-constexpr int TEST_MOVEGEN = 3;
-constexpr int TEST_SEARCH = 4;
-constexpr int TEST_MAKE = 5;
-constexpr int TEST_EVAL = 6;
-constexpr int TEST_BENCH = 7;
-
-struct Settings {
-  int max_depth;
-  unsigned flags;
-  int hash_exponent;
-  int test_mode;
-  char test_file[1024];
-};
-
-extern Settings settings;
-void set_defaults();
-inline bool flag(unsigned bit) { return (settings.flags & bit) != 0; }
-
-// ---------------------------------------------------------------- messages and the log
-
-int log_open();
-void log_line(const char* text);
-void log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_printf_nl(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_close();
-// Where the log goes; "morv.log" in the working directory unless a test changes it first.
-extern const char* log_file_name;
-
-void err_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void err_printf_sys(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void fatal_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void fatal_printf_sys(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void abort_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void quit_program();
-void sigint_handler(int signal_number);
-
-// ---------------------------------------------------------------- search states
-
-constexpr int STATE_IDLE = 0;
-constexpr int STATE_THINKING = 1;
-constexpr int STATE_PONDERING = 2;
-constexpr int STATE_ANALYSING = 3;
-
-extern int search_state;
-extern int stop_search;
-extern int saved_command;
-extern int input_pending;
 
 // ---------------------------------------------------------------- input reader
 
 extern char static_inbuf[128];          // the line being read, newline included
 extern board::move_entry user_move;      // the move the reader recognised
 extern int command_error;               // error code of the last recognition or command
+extern int input_pending;               // bytes of waiting input seen by check_input, not yet read
 constexpr int COMMAND_COUNT = 58;
 extern const char* const command_table[COMMAND_COUNT];
 
@@ -143,6 +75,8 @@ int do_ponder();
 // ---------------------------------------------------------------- input while searching
 
 extern board::move_entry expected_move;
+// The search's input hook (search::input_hook): check_input, then the handler of the search state.
+void poll_input();
 int check_input();
 void handle_search_input();
 void handle_ponder_input();

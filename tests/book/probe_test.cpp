@@ -6,6 +6,7 @@
 #include <string>
 
 #include "book_fixture.h"
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -24,13 +25,13 @@ class Probe : public BookTest {
  protected:
   void SetUp() override {
     BookTest::SetUp();
-    shell::settings.flags |= shell::FLAG_BOOK;
+    frame::settings.flags |= frame::FLAG_BOOK;
     game = shell::Game{};
     shell::the_game = &game;
   }
   void TearDown() override {
     shell::the_game = nullptr;
-    shell::search_state = shell::STATE_IDLE;
+    frame::search_state = frame::STATE_IDLE;
     BookTest::TearDown();
   }
   void use_book(const std::vector<book::book_record>& records, const Line& position = {}) {
@@ -171,7 +172,7 @@ TEST_F(Probe, TheBookIsAskedUpToTenPliesAfterItsLastAnswer) {
 TEST_F(Probe, AnalysisModeOnlyWritesTheSummary) {
   use_book({rec({}, "e4", 90), rec({}, "d4", 10)});
   game.count = 3;
-  shell::search_state = shell::STATE_ANALYSING;
+  frame::search_state = frame::STATE_ANALYSING;
   int answer = 0;
   output = testing_support::capture_stdout([&] { answer = book::book_probe(); });
   EXPECT_EQ(answer, 1);
@@ -187,7 +188,7 @@ TEST_F(Probe, WithoutABookOrWithTheBookOffThereIsNoMove) {
   EXPECT_EQ(probe(), "");
   EXPECT_EQ(output, "no book.bin file\n");
   use_book({rec({}, "e4", 10)});
-  shell::settings.flags &= ~shell::FLAG_BOOK;
+  frame::settings.flags &= ~frame::FLAG_BOOK;
   EXPECT_EQ(probe(), "");
   EXPECT_EQ(output, "");
   output = testing_support::capture_stdout([] { book::book_status(); });

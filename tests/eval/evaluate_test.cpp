@@ -5,8 +5,8 @@
 #include <string>
 
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 #include "support/test_support.h"
 
 using testing_support::setup;
@@ -21,7 +21,7 @@ class Evaluate : public ::testing::Test {
   void TearDown() override {
     eval::game_phase = eval::PHASE_MIDDLEGAME;
     eval::trace = false;
-    shell::settings.flags &= ~shell::FLAG_FULLEVAL;
+    frame::settings.flags &= ~frame::FLAG_FULLEVAL;
   }
   static int wide(const char* fen) {
     setup(fen);
@@ -105,7 +105,7 @@ TEST_F(Evaluate, LazyExitIsStrictAndLeavesCountersAndMargin) {
 }
 
 TEST_F(Evaluate, FullEvalSettingTurnsTheLazyExitOff) {
-  shell::settings.flags |= shell::FLAG_FULLEVAL;
+  frame::settings.flags |= frame::FLAG_FULLEVAL;
   setup(BISHOPS_FEN);
   EXPECT_EQ(eval::evaluate(0, 200), 343);
   EXPECT_EQ(search::search_stats.full_eval_count, 1);

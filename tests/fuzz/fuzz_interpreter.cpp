@@ -15,6 +15,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "frame/frame.h"
 #include "fuzz/fuzz_support.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -64,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::clearerr(stdin);
 
   fuzz::reset_engine();
-  shell::settings.flags |= shell::FLAG_FORCE;
-  shell::settings.max_depth = 1;
+  frame::settings.flags |= frame::FLAG_FORCE;
+  frame::settings.max_depth = 1;
   std::remove("book.bin");
 
   const int status = fuzz::run_catching_exit(run_play, nullptr);

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 #include "search/search_fixture.h"
 #include "support/test_support.h"
 
@@ -69,7 +69,7 @@ TEST_F(Bounds, ASearchPastTwoToTheThirtyFirstEvaluationsStillPolls) {
   time_settings.poll_evals = int64_t(1) << 32;
   time_settings.deadline = int32_t(clock_cs());
   search::search(-INFINITE_SCORE, INFINITE_SCORE, 4, 0);
-  EXPECT_EQ(shell::stop_search, 1) << "the clock was looked at and the search stopped";
+  EXPECT_EQ(frame::stop_search, 1) << "the clock was looked at and the search stopped";
   EXPECT_EQ(search_stats.search_nodes, (int64_t(1) << 32) + 1);
 }
 

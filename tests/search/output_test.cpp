@@ -1,8 +1,8 @@
 // Thinking lines in console and XBoard form, and the statistics report.
 #include <gtest/gtest.h>
 
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 #include "support/test_support.h"
 
 using namespace search;
@@ -13,14 +13,14 @@ namespace {
 class Thinking : public ::testing::Test {
  protected:
   void SetUp() override {
-    flags_ = shell::settings.flags;
-    shell::settings.flags |= shell::FLAG_POST;
-    shell::settings.flags &= ~shell::FLAG_XBOARD;
+    flags_ = frame::settings.flags;
+    frame::settings.flags |= frame::FLAG_POST;
+    frame::settings.flags &= ~frame::FLAG_XBOARD;
     for (auto& row : pv) row[0] = move_entry{};
     clear_search_stats();
     search_stats.eval_count = 12345;
   }
-  void TearDown() override { shell::settings.flags = flags_; }
+  void TearDown() override { frame::settings.flags = flags_; }
   void line(std::initializer_list<uint32_t> moves) {
     int i = 0;
     for (uint32_t m : moves) {
@@ -47,7 +47,7 @@ TEST_F(Thinking, ConsoleForm) {
 }
 
 TEST_F(Thinking, XBoardFormGivesCentiseconds) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   line({E2E4, E7E5});
   EXPECT_EQ(print(5, LINE_ITERATION, 35, 1.0), "  5.     35  100    12345 T5 e2e4  e7e5  \n");
 }
@@ -63,7 +63,7 @@ TEST_F(Thinking, LongLinesTableMovesAndSilence) {
   EXPECT_EQ(print(2, 1, 0, 0), " 2.    0.00  0.00    12345     e2e4  e7e5  <HT>\n");
   line({});
   EXPECT_EQ(print(2, 1, 0, 0), " 2.    0.00  0.00    12345     \n");
-  shell::settings.flags &= ~shell::FLAG_POST;
+  frame::settings.flags &= ~frame::FLAG_POST;
   EXPECT_EQ(print(2, 1, 0, 0), "");
 }
 

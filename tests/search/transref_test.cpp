@@ -9,15 +9,15 @@
 #include <sstream>
 #include <string>
 
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 using namespace search;
 
 namespace {
 
 std::string log_text() {
-  std::ifstream f(shell::log_file_name);
+  std::ifstream f(frame::log_file_name);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
@@ -43,7 +43,7 @@ class Transref : public ::testing::Test {
  protected:
   void TearDown() override {
     board::ply = 0;
-    shell::settings.flags |= shell::FLAG_TRANSREF;
+    frame::settings.flags |= frame::FLAG_TRANSREF;
   }
 };
 
@@ -99,7 +99,7 @@ TEST_F(Transref, BothKeyWordsMustMatchAndAStoreReplaces) {
 TEST_F(Transref, SwitchedOffTableAnswersNothingAndIsNotCleared) {
   const Key key = board::make_key(0x77, 0x99);
   tt_store(key, 0x2222, 55, 4, EXACT_VALUE);
-  shell::settings.flags &= ~shell::FLAG_TRANSREF;
+  frame::settings.flags &= ~frame::FLAG_TRANSREF;
   const Probe p = probe(key);
   EXPECT_EQ(p.result, -1);
   EXPECT_EQ(p.depth, -1);
@@ -107,7 +107,7 @@ TEST_F(Transref, SwitchedOffTableAnswersNothingAndIsNotCleared) {
   EXPECT_EQ(p.move, 0xdeadbeefu);
   EXPECT_EQ(p.score, -12345);
   EXPECT_EQ(clear_ttable(), 1);
-  shell::settings.flags |= shell::FLAG_TRANSREF;
+  frame::settings.flags |= frame::FLAG_TRANSREF;
   EXPECT_EQ(probe(key).score, 55);
   EXPECT_EQ(clear_ttable(), 1);
   EXPECT_EQ(probe(key).result, 0);

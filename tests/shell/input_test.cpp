@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/frame.h"
 #include "shell/shell.h"
 #include "support/test_support.h"
 
@@ -21,8 +22,8 @@ struct CommandCase {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell::set_defaults();
-    shell::search_state = shell::STATE_IDLE;
+    frame::set_defaults();
+    frame::search_state = frame::STATE_IDLE;
     ASSERT_EQ(shell::init_the_game(&shell::the_game), 1);
     testing_support::setup(board::START_EPD);
   }
@@ -49,7 +50,7 @@ TEST_F(InputTest, AmbiguityWarningOnlyOutsideXboardMode) {
   ::testing::internal::CaptureStderr();
   shell::parse_command("b\n");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Ambiguous command.(b matches at least bd and book)\n");
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(shell::parse_command("b\n"), 0);
   EXPECT_EQ(shell::command_error, 2);
@@ -145,7 +146,7 @@ int read_from(const std::string& text, move_entry& m, std::string* err = nullptr
 }
 
 TEST_F(InputTest, ReaderSkipsCommandsAndIllegalMovesUntilAMove) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   move_entry m{};
   std::string err;
   std::string out = testing_support::capture_stdout([&] {
@@ -167,7 +168,7 @@ TEST_F(InputTest, PromptAndEchoAtTheConsole) {
 }
 
 TEST_F(InputTest, LongLinesAreReadInPieces) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   move_entry m{};
   std::string err;
   // 127 characters, then the rest "zz" on its own, then a move.
@@ -179,19 +180,19 @@ TEST_F(InputTest, LongLinesAreReadInPieces) {
 }
 
 TEST_F(InputTest, CommandsThatMustWaitArePutAside) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
-  shell::search_state = shell::STATE_ANALYSING;
+  frame::settings.flags |= frame::FLAG_XBOARD;
+  frame::search_state = frame::STATE_ANALYSING;
   move_entry m{};
   EXPECT_EQ(read_from("undo\n", m), 0) << "put aside";
-  EXPECT_EQ(shell::saved_command, 5);
-  shell::saved_command = 0;
-  shell::search_state = shell::STATE_IDLE;
+  EXPECT_EQ(frame::saved_command, 5);
+  frame::saved_command = 0;
+  frame::search_state = frame::STATE_IDLE;
 }
 
 TEST(InputDeathTest, EndOfInputEndsTheProgram) {
   EXPECT_EXIT(
       {
-        shell::settings.flags |= shell::FLAG_XBOARD;
+        frame::settings.flags |= frame::FLAG_XBOARD;
         move_entry m{};
         std::FILE* f = fmemopen(const_cast<char*>("ping 1\n"), 7, "r");
         shell::fread_input(f, m);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -25,7 +26,8 @@ class EngineEnvironment : public ::testing::Environment {
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     ASSERT_EQ(chdir(dir), 0);
-    shell::set_defaults();
+    frame::set_defaults();
+    search::input_hook = shell::poll_input;  // the searches read input as the engine's do
     board::init_hash_keys();
     ASSERT_EQ(search::init_transref_table(16), 0);
     ASSERT_EQ(search::init_pawn_table(), 0);
