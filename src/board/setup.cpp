@@ -367,7 +367,7 @@ int SetUpBoard(char* text) {
   std::memset(board, 0, sizeof board);
   if (!(frame::settings.flags & frame::FLAG_KEEP_TABLES)) {
     search::clear_ttable();
-    search::clear_ptable();
+    eval::clear_ptable();
   }
   search::clear_killers();
   std::memset(move_stack, 0, sizeof move_stack);

@@ -5,7 +5,6 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "frame/frame.h"
-#include "search/search.h"
 
 namespace eval {
 
@@ -134,7 +133,7 @@ int Endgame_mat(int alpha, int beta) {
     const int lazy = for_side_to_move(material);
     if (lazy + lazy_margin < alpha || lazy - lazy_margin > beta) return lazy;
   }
-  ++search::search_stats.full_eval_count;
+  ++eval_stats.full_eval_count;
 
   uint8_t white_files, black_files;
   uint32_t pawn_masks;

@@ -34,6 +34,7 @@ struct SavedState {
   board::PositionSnapshot position;
   int game_phase, lazy_margin;
   search::SearchStats stats;
+  eval::EvalStats eval_stats;
 };
 
 SavedState saved_state;  // the game's state while the benchmark runs
@@ -43,6 +44,7 @@ void save_state(SavedState& s) {
   s.game_phase = eval::game_phase;
   s.lazy_margin = eval::lazy_margin;
   s.stats = search::search_stats;
+  s.eval_stats = eval::eval_stats;
 }
 
 void restore_state(const SavedState& s) {
@@ -50,6 +52,7 @@ void restore_state(const SavedState& s) {
   eval::game_phase = s.game_phase;
   eval::lazy_margin = s.lazy_margin;
   search::search_stats = s.stats;
+  eval::eval_stats = s.eval_stats;
 }
 
 // The game record as it was: its header and the moves played so far.

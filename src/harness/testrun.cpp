@@ -175,7 +175,6 @@ long full_tree_test() {
   std::printf("fixed full tree search to depth %d\n", frame::settings.max_depth);
   full_tree_leaves = 0;
   full_tree_count(frame::settings.max_depth, 0);
-  search::search_stats.full_eval_count = int(full_tree_leaves > INT32_MAX ? INT32_MAX : full_tree_leaves);
   std::printf("%llu leaf nodes visited.\n", (unsigned long long)full_tree_leaves);
   return long(full_tree_leaves);
 }

@@ -83,7 +83,7 @@ int search(int alpha, int beta, int depth, int first) {
   // Step 2. Node count
   ++search_stats.search_nodes;
   // Step 3. Poll
-  if (search_stats.eval_count > time_settings.poll_evals) {
+  if (eval::eval_stats.eval_count > time_settings.poll_evals) {
     poll();
     if (frame::stop_search) return 0;
   }

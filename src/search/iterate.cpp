@@ -28,7 +28,7 @@ void record_depth(int* depth_stats, int d) {
   if (d - 1 < 0 || d - 1 >= STATS_DEPTHS) frame::fatal_printf("ply: %d", d - 1);
   depth_stats[d - 1] = int(pv[0][0].move);
   depth_stats[STATS_DEPTHS + d - 1] = int(elapsed() + 0.5);
-  const int64_t evals = search_stats.eval_count;
+  const int64_t evals = eval::eval_stats.eval_count;
   depth_stats[2 * STATS_DEPTHS + d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
 }
 

@@ -1,5 +1,5 @@
-// Search: iterative deepening, alpha-beta and quiescence, the transposition and pawn
-// tables, time control, move ordering with killers and the principal variation,
+// Search: iterative deepening, alpha-beta and quiescence, the transposition table, time
+// control, move ordering with killers and the principal variation,
 // thinking output and the per-search statistics.
 #pragma once
 
@@ -21,22 +21,19 @@ constexpr int INFINITE_SCORE = 50000;
 
 // ---------------------------------------------------------------- statistics
 
-// The evaluation and node counters are 64 bits wide: an analysis of some minutes passes 2^31.
+// The node counters are 64 bits wide: an analysis of some minutes passes 2^31.
 struct SearchStats {
-  int64_t full_eval_count;
-  int64_t eval_count;
-  int64_t search_nodes;
-  int64_t quies_nodes;
-  unsigned moves_generated;
-  unsigned moves_looked_at;
+  int64_t search_nodes;      // full-width nodes
+  int64_t quies_nodes;       // quiescence nodes
+  unsigned moves_generated;  // moves generated at full-width nodes
+  unsigned moves_looked_at;  // moves of those tried before a cut-off or the end of the list
   char epd_id[32];
   char epd_bm[64];
   char epd_am[64];
-  unsigned pawn_hits;
-  unsigned pawn_misses;
 };
 
-extern SearchStats search_stats;
+extern SearchStats search_stats;  // counters of the running search and the EPD operands of the position
+// Clears the search's counters and the evaluation's (eval::eval_stats).
 void clear_search_stats();
 
 // Thinking-line kinds.
@@ -48,7 +45,7 @@ constexpr int LINE_FINAL = 4;
 void print_thinking(FILE* stream, int depth, int kind, int score, double seconds);
 void print_search_stats(double seconds);
 
-// ---------------------------------------------------------------- transposition and pawn tables
+// ---------------------------------------------------------------- transposition table
 
 constexpr uint32_t EMPTY = 0;
 constexpr uint32_t EXACT_VALUE = 0x10000;
@@ -63,27 +60,13 @@ struct tt_entry {
 };
 static_assert(sizeof(tt_entry) == 20, "a transposition-table entry is five 32-bit words");
 
-struct pawn_entry {
-  uint32_t key[2];
-  uint32_t word2;        // pawn score + 2048 in bits 0..11, file masks in bits 16..31
-  uint32_t word3;        // weak and passed file masks
-  uint32_t unused[2];
-};
-static_assert(sizeof(pawn_entry) == 24, "a pawn-table entry is 24 bytes");
-
 extern tt_entry* ttable;
 extern uint32_t sizemask;
-extern pawn_entry* ptable;
-extern uint32_t ptable_sizemask;
 
 int init_transref_table(int exponent);
-int init_pawn_table();
 int clear_ttable();
-int clear_ptable();
 int tt_probe(Key key, uint32_t* move, int* score, int* depth, uint32_t* bound);
 void tt_store(Key key, uint32_t move, int score, int depth, uint32_t bound);
-int ph_probe(Key key, uint32_t* word2, uint32_t* word3);
-int ph_store(Key key, uint32_t word2, uint32_t word3);
 
 // ---------------------------------------------------------------- time control
 

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "eval/eval.h"
 #include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
@@ -435,7 +436,7 @@ int run_command(int id) {
     case 57:
       if (!frame::flag(frame::FLAG_KEEP_TABLES)) return not_legal_now(id);
       if (frame::flag(frame::FLAG_TRANSREF)) search::clear_ttable();
-      search::clear_ptable();
+      eval::clear_ptable();
       return 1;
     default:
       if (command_error == 0) command_error = 1;

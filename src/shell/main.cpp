@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "eval/eval.h"
 #include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
   } else if (search::init_transref_table(frame::settings.hash_exponent) == -1) {
     return -1;
   }
-  if (search::init_pawn_table() == -1) return -1;
+  if (eval::init_pawn_table() == -1) return -1;
   std::printf("Last compiled %s %s with %s.\n%s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
               platform_name());
   if (frame::settings.test_mode != frame::TEST_NONE) {

@@ -89,14 +89,14 @@ TEST_F(Evaluate, LazyExitIsStrictAndLeavesCountersAndMargin) {
   setup(BISHOPS_FEN);
   ASSERT_EQ(eval::lazy_margin, 100);
   EXPECT_EQ(eval::evaluate(0, 239), 340);  // 340 - 100 > 239
-  EXPECT_EQ(search::search_stats.eval_count, 1);
-  EXPECT_EQ(search::search_stats.full_eval_count, 0);
-  EXPECT_EQ(search::search_stats.pawn_misses + search::search_stats.pawn_hits, 0u);
+  EXPECT_EQ(eval::eval_stats.eval_count, 1);
+  EXPECT_EQ(eval::eval_stats.full_eval_count, 0);
+  EXPECT_EQ(eval::eval_stats.pawn_misses + eval::eval_stats.pawn_hits, 0u);
   EXPECT_EQ(eval::evaluate(0, 240), 343);  // 240 is not exceeded: full evaluation
   EXPECT_EQ(eval::evaluate(441, WIDE), 340);  // 340 + 100 < 441
   EXPECT_EQ(eval::evaluate(440, WIDE), 343);
-  EXPECT_EQ(search::search_stats.eval_count, 4);
-  EXPECT_EQ(search::search_stats.full_eval_count, 2);
+  EXPECT_EQ(eval::eval_stats.eval_count, 4);
+  EXPECT_EQ(eval::eval_stats.full_eval_count, 2);
   EXPECT_EQ(eval::lazy_margin, 100);
 
   setup("n3k3/8/8/8/8/8/8/2B1KB2 b - -");
@@ -108,7 +108,7 @@ TEST_F(Evaluate, FullEvalSettingTurnsTheLazyExitOff) {
   frame::settings.flags |= frame::FLAG_FULLEVAL;
   setup(BISHOPS_FEN);
   EXPECT_EQ(eval::evaluate(0, 200), 343);
-  EXPECT_EQ(search::search_stats.full_eval_count, 1);
+  EXPECT_EQ(eval::eval_stats.full_eval_count, 1);
 }
 
 TEST_F(Evaluate, LazyMarginKeepsTheLargestCorrectionUntilSetUp) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "eval/eval.h"
 #include "frame/frame.h"
 #include "fuzz/fuzz_support.h"
 #include "search/search.h"
@@ -29,7 +30,7 @@ extern "C" int __wrap__ZN6search7iterateEiiPi(int max_depth, int mode, int* dept
 
 extern "C" int __wrap__ZN6search6searchEiiii(int alpha, int beta, int depth, int first) {
   // Only the root calls from iterate come through here; the first ply is searched undisturbed.
-  auto& stats = search::search_stats;
+  auto& stats = eval::eval_stats;
   if (depth > 1 && stats.eval_count <= search::time_settings.poll_evals)
     stats.eval_count = search::time_settings.poll_evals + 1;
   return __real__ZN6search6searchEiiii(alpha, beta, depth, first);

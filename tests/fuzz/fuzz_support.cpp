@@ -14,6 +14,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "eval/eval.h"
 #include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -105,7 +106,7 @@ void start_engine(int* argc, char*** argv) {
   search::input_hook = shell::poll_input;
   board::init_hash_keys();
   frame::settings.hash_exponent = 10;
-  if (search::init_transref_table(10) != 0 || search::init_pawn_table() != 0) fail("no hash tables");
+  if (search::init_transref_table(10) != 0 || eval::init_pawn_table() != 0) fail("no hash tables");
   reset_engine();
 }
 

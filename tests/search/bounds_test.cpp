@@ -64,7 +64,7 @@ TEST_F(Bounds, AMoveStackWithoutRoomEndsTheLine) {
 TEST_F(Bounds, ASearchPastTwoToTheThirtyFirstEvaluationsStillPolls) {
   prepare("4k3/8/8/8/8/8/8/R3K3 w - -");
   // Some ten minutes of analysis: the counters have left 32 bits behind.
-  search_stats.eval_count = (int64_t(1) << 32) + 5;
+  eval::eval_stats.eval_count = (int64_t(1) << 32) + 5;
   search_stats.search_nodes = int64_t(1) << 32;
   time_settings.poll_evals = int64_t(1) << 32;
   time_settings.deadline = int32_t(clock_cs());

@@ -1,6 +1,7 @@
 // Thinking lines in console and XBoard form, and the statistics report.
 #include <gtest/gtest.h>
 
+#include "eval/eval.h"
 #include "frame/frame.h"
 #include "search/search.h"
 #include "support/test_support.h"
@@ -18,7 +19,7 @@ class Thinking : public ::testing::Test {
     frame::settings.flags &= ~frame::FLAG_XBOARD;
     for (auto& row : pv) row[0] = move_entry{};
     clear_search_stats();
-    search_stats.eval_count = 12345;
+    eval::eval_stats.eval_count = 12345;
   }
   void TearDown() override { frame::settings.flags = flags_; }
   void line(std::initializer_list<uint32_t> moves) {
@@ -72,12 +73,12 @@ TEST(SearchStats, ReportSurvivesAnEmptySearch) {
   const std::string out = testing_support::capture_stdout([] { print_search_stats(0); });
   EXPECT_NE(out.find("evals:0 (full:0 lazy:0.00%), time: 0.00 [0.00 Knps]"), std::string::npos) << out;
   EXPECT_NE(out.find("pawn hash: hits: 0 misses: 0 (0.000%)"), std::string::npos);
-  search_stats.eval_count = 100;
-  search_stats.full_eval_count = 25;
+  eval::eval_stats.eval_count = 100;
+  eval::eval_stats.full_eval_count = 25;
   search_stats.search_nodes = 1000;
   search_stats.quies_nodes = 3000;
-  search_stats.pawn_hits = 3;
-  search_stats.pawn_misses = 1;
+  eval::eval_stats.pawn_hits = 3;
+  eval::eval_stats.pawn_misses = 1;
   const std::string two = testing_support::capture_stdout([] { print_search_stats(2); });
   EXPECT_NE(two.find("evals:100 (full:25 lazy:75.00%), time: 2.00 [2.00 Knps]"), std::string::npos) << two;
   EXPECT_NE(two.find("quies: 0.0 million (75.00%)"), std::string::npos) << two;

@@ -1,5 +1,5 @@
-// The transposition and pawn tables: mate scores relative to the node, bounds, misses,
-// the switched-off table, the poisoned pawn slot 0 and the table sizes with their messages.
+// The transposition table: mate scores relative to the node, bounds, misses, the switched-off
+// table and the table sizes with their messages.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -111,31 +111,6 @@ TEST_F(Transref, SwitchedOffTableAnswersNothingAndIsNotCleared) {
   EXPECT_EQ(probe(key).score, 55);
   EXPECT_EQ(clear_ttable(), 1);
   EXPECT_EQ(probe(key).result, 0);
-}
-
-TEST_F(Transref, PawnKeyZeroMissesAfterClearing) {
-  uint32_t word2 = 7, word3 = 7;
-  ASSERT_EQ(clear_ptable(), 1);
-  EXPECT_EQ(ptable[0].key[0], 0u);
-  EXPECT_EQ(ptable[0].key[1], 0xffffffffu);
-  EXPECT_EQ(ph_probe(0, &word2, &word3), 0);
-  EXPECT_EQ(word2, 0u);
-  EXPECT_EQ(word3, 0u);
-  EXPECT_EQ(ph_store(0, 0x12, 0x34), 1);
-  EXPECT_EQ(ph_probe(0, &word2, &word3), 1);
-  EXPECT_EQ(word2, 0x12u);
-  EXPECT_EQ(word3, 0x34u);
-  // Keys sharing word 0 replace each other.
-  const Key other = board::make_key(0, 5);
-  ph_store(other, 1, 2);
-  EXPECT_EQ(ph_probe(0, &word2, &word3), 0);
-  EXPECT_EQ(ph_probe(other, &word2, &word3), 1);
-
-  const uint32_t mask = ptable_sizemask;
-  ptable_sizemask = 0;
-  EXPECT_EQ(clear_ptable(), 0);  // no table yet
-  ptable_sizemask = mask;
-  clear_ptable();
 }
 
 TEST_F(Transref, ExponentRangeAndDefault) {

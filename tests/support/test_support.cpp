@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "eval/eval.h"
 #include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -30,7 +31,7 @@ class EngineEnvironment : public ::testing::Environment {
     search::input_hook = shell::poll_input;  // the searches read input as the engine's do
     board::init_hash_keys();
     ASSERT_EQ(search::init_transref_table(16), 0);
-    ASSERT_EQ(search::init_pawn_table(), 0);
+    ASSERT_EQ(eval::init_pawn_table(), 0);
     board::SetUpBoard(nullptr);
   }
   void TearDown() override {
