@@ -218,6 +218,13 @@ int Undo_move(move_entry& entry, int p);
 
 // Text of the default position.
 extern const char* const START_EPD;
+// The EPD operations of the last set-up, "none" where the text had none (the test runs judge by them).
+extern char epd_id[32];
+extern char epd_bm[64];
+extern char epd_am[64];
+// Sets the board up from FEN/EPD text (cut up while it is read; nullptr: the start position),
+// at ply 0 with empty repetition lists and move stack; a text that cannot be set up ends the
+// program. The search's tables and the clock are search::new_position's.
 int SetUpBoard(char* text);
 int setup_from_epd(char* text);
 int setup_from_fen(const char* board_field, char side_char, const char* castling_field,

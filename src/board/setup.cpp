@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval.h"
 #include "frame/frame.h"
-#include "search/search.h"
 
 namespace board {
 
 const char* const START_EPD = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4; id start;";
+char epd_id[32];
+char epd_bm[64];
+char epd_am[64];
 
 namespace {
 
@@ -350,10 +351,9 @@ int setup_from_epd(char* text) {
 
   if (!setup_from_fen(f.board_field, f.side, f.castling, f.ep)) frame::fatal_printf("setup_from_fen");
   ply_states[0].plies_since_conversion = 0;
-  auto& stats = search::search_stats;
-  copy_operand(stats.epd_bm, sizeof stats.epd_bm, bm);
-  copy_operand(stats.epd_am, sizeof stats.epd_am, am);
-  copy_operand(stats.epd_id, sizeof stats.epd_id, id);
+  copy_operand(epd_bm, sizeof epd_bm, bm);
+  copy_operand(epd_am, sizeof epd_am, am);
+  copy_operand(epd_id, sizeof epd_id, id);
   return 1;
 }
 
@@ -365,18 +365,9 @@ int SetUpBoard(char* text) {
   black_pawns_end = BLACK_PAWNS_FIRST;
   std::memset(piece_list, 0, sizeof piece_list);
   std::memset(board, 0, sizeof board);
-  if (!(frame::settings.flags & frame::FLAG_KEEP_TABLES)) {
-    search::clear_ttable();
-    eval::clear_ptable();
-  }
-  search::clear_killers();
   std::memset(move_stack, 0, sizeof move_stack);
-  search::pv_clear_deeper();
   ply = 0;
-  eval::lazy_margin = 100;
-  search::clear_search_stats();
   reset_rep_lists();
-  search::time_defaults();
 
   char default_line[128];
   if (!text) {

@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "frame/frame.h"
+#include "search/search.h"
 #include "shell/shell.h"
 
 namespace book {
@@ -332,7 +333,8 @@ MovesEnd read_moves(Build& b, char* word, uint32_t result_marks, int famous, boo
 // Steps through the games: tags, then moves, until "end" or the end of the input.
 bool parse_games(Build& b) {
   char word[WORD_SIZE];
-  board::SetUpBoard(nullptr);
+  // Set up as any new position is, its tables emptied: the games are replayed from here.
+  search::new_position(nullptr);
   StartPosition start;
   save_start(start);
   std::printf("parsing pgn move file (1000 moves/dot)\n");
@@ -361,7 +363,7 @@ bool parse_games(Build& b) {
     if (end == MovesEnd::INPUT) break;
     if (end == MovesEnd::ERROR) more = skip_to_tag(b, word);
   }
-  board::SetUpBoard(nullptr);
+  search::new_position(nullptr);
   if (b.interactive && is_end(word)) {
     int c = 0;
     while (c != '\n' && c != EOF) c = std::getc(b.games);

@@ -22,6 +22,7 @@ constexpr int PAWN_VALUE = 100;
 
 extern int game_phase;   // fixed at the search root from its material
 extern int lazy_margin;  // largest positional correction seen since the last set-up
+constexpr int INITIAL_LAZY_MARGIN = 100;  // lazy_margin of a new position
 extern bool trace;       // print the evaluation trace lines (the eval test mode)
 
 // Score of the position for the side to move; may answer early by the lazy test.

@@ -9,7 +9,7 @@
 namespace eval {
 
 int game_phase = PHASE_MIDDLEGAME;  // fixed at the search root from its material
-int lazy_margin = 100;              // largest positional correction seen since the last set-up
+int lazy_margin = INITIAL_LAZY_MARGIN;  // largest positional correction seen since the last set-up
 bool trace = false;                 // print the evaluation trace lines (the eval test mode)
 int material_index_cache[2];        // material_index of both signatures of the evaluated position
 EvalStats eval_stats;

@@ -65,7 +65,7 @@ void strip_decorations(const char* word, char* out, size_t size) {
 
 // True when one of the operand's move words reads as the engine's move.
 bool operand_names(const char* operand, const board::move_entry& engine_move) {
-  char words[sizeof search::search_stats.epd_bm];
+  char words[sizeof board::epd_bm];
   std::snprintf(words, sizeof words, "%s", operand);
   char* save = nullptr;
   for (char* word = strtok_r(words, " ", &save); word; word = strtok_r(nullptr, " ", &save)) {
@@ -86,10 +86,9 @@ bool operand_names(const char* operand, const board::move_entry& engine_move) {
 bool is_none(const char* operand) { return std::strncmp(operand, "none", 4) == 0; }
 
 bool judge(const board::move_entry& engine_move) {
-  const search::SearchStats& s = search::search_stats;
-  if (!is_none(s.epd_bm)) return operand_names(s.epd_bm, engine_move);
-  if (is_none(s.epd_am)) return false;
-  return !operand_names(s.epd_am, engine_move);
+  if (!is_none(board::epd_bm)) return operand_names(board::epd_bm, engine_move);
+  if (is_none(board::epd_am)) return false;
+  return !operand_names(board::epd_am, engine_move);
 }
 
 // The figures of one solved position: the per-depth means and the time the answer stood.
@@ -125,12 +124,12 @@ bool solve_position(SuiteRecord& r, long n, int depth) {
   int depth_stats[120] = {};
   search::time_settings.start_time = int32_t(search::clock_cs());
   if (!frame::flag(frame::FLAG_XBOARD)) print_test_board();
-  const search::SearchStats& s = search::search_stats;
-  std::printf("pos: %s \tSolution: %s Avoid: %s\n", s.epd_id, s.epd_bm, s.epd_am);
+  std::printf("pos: %s \tSolution: %s Avoid: %s\n", board::epd_id, board::epd_bm, board::epd_am);
   search::iterate(depth, frame::STATE_THINKING, depth_stats);
   frame::search_state = frame::STATE_IDLE;
   search::print_search_stats(
       search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));
+  const search::SearchStats& s = search::search_stats;
   total_knodes += uint32_t((int64_t(s.search_nodes) + s.quies_nodes) / 1000);
   total_nodes += uint64_t(s.search_nodes) + uint64_t(s.quies_nodes);
 
@@ -279,7 +278,7 @@ double run_test_suite() {
       continue;
     }
     if (line[0] == '#') continue;
-    board::SetUpBoard(line);
+    search::new_position(line);
     switch (mode) {
       case frame::TEST_SEE: n += see_test(); break;
       case frame::TEST_MOVEGEN: n += movegen_test(); break;

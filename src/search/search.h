@@ -27,12 +27,9 @@ struct SearchStats {
   int64_t quies_nodes;       // quiescence nodes
   unsigned moves_generated;  // moves generated at full-width nodes
   unsigned moves_looked_at;  // moves of those tried before a cut-off or the end of the list
-  char epd_id[32];
-  char epd_bm[64];
-  char epd_am[64];
 };
 
-extern SearchStats search_stats;  // counters of the running search and the EPD operands of the position
+extern SearchStats search_stats;  // counters of the running search
 // Clears the search's counters and the evaluation's (eval::eval_stats).
 void clear_search_stats();
 
@@ -128,6 +125,11 @@ extern int max_depth_reached;
 extern int iterate_reason;
 extern int user_nulloption;
 
+// Sets up FEN/EPD text (nullptr: the start position) as a new root to search: the board, with
+// the transposition and pawn tables emptied (unless FLAG_KEEP_TABLES), the killers, the deeper
+// pv rows, the lazy margin and the statistics cleared, and the clock back to its defaults
+// unless a time control ("level") is set.
+int new_position(char* text);
 int search(int alpha, int beta, int depth, int first);
 int quiesce(int alpha, int beta, int first);
 void make_null_move(int ply);

@@ -8,7 +8,7 @@
 
 namespace search {
 
-SearchStats search_stats;  // counters of the running search and the EPD operands of the position
+SearchStats search_stats;
 
 namespace {
 

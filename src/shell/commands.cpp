@@ -164,11 +164,9 @@ int book_command() {
     // The book builder leaves the start position on the board; the game's position must come back.
     board::PositionSnapshot snapshot;
     board::save_position(snapshot);
-    const search::TimeSettings time = search::time_settings;
     book::book_up(stdin);
     input_pending = 0;  // the administration read standard input itself: what was counted is gone
     board::restore_position(snapshot);
-    search::time_settings = time;
   } else if (std::strcmp(word, "on") == 0) {
     if (book::book_file)
       frame::settings.flags |= frame::FLAG_BOOK;
@@ -205,7 +203,6 @@ int level_command() {
 }
 
 int setboard_command() {
-  const search::TimeSettings kept = search::time_settings;
   const char* text = arguments();
   if (!*text) return execution_failed();
   char why[96];
@@ -215,15 +212,15 @@ int setboard_command() {
   }
   char position[sizeof static_inbuf];
   std::snprintf(position, sizeof position, "%s", text);
-  board::SetUpBoard(position);
+  search::new_position(position);
   mark_setup(the_game);
   if (!frame::flag(frame::FLAG_XBOARD)) show_board();
-  if (kept.clock_mode == 1) search::time_settings = kept;
   return 1;
 }
 
 int new_command() {
-  board::SetUpBoard(nullptr);
+  search::new_position(nullptr);
+  search::time_defaults();  // a new game starts without a time control until one is given
   if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
   frame::settings.max_depth = 35;
   frame::settings.flags &= ~frame::FLAG_FORCE;

@@ -96,7 +96,6 @@ void show_board() {
 
 int edit_mode() {
   frame::log_printf("do_command: entered edit mode.\n");
-  const search::TimeSettings kept = search::time_settings;
   std::memset(edit_board, 0, sizeof edit_board);
   std::printf("edit mode: Nc3 , c (change side), . (end editing) are valid cmds\n");
   int colour = WHITE;
@@ -147,9 +146,8 @@ int edit_mode() {
     command_error = 64;
     return command_failed("");
   }
-  SetUpBoard(fen);
+  search::new_position(fen);
   mark_setup(the_game);
-  if (kept.clock_mode == 1) search::time_settings = kept;
   return 1;
 }
 

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  board::SetUpBoard(nullptr);
+  search::new_position(nullptr);
   if (!shell::init_the_game(&shell::the_game)) frame::fatal_printf("init_the_game");
   if (!book::book_file && frame::flag(frame::FLAG_BOOK)) {
     if (book::open_book("book.bin", &book::book_file))

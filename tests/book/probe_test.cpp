@@ -37,7 +37,7 @@ class Probe : public BookTest {
   void use_book(const std::vector<book::book_record>& records, const Line& position = {}) {
     write_book("test.bin", records);
     ASSERT_EQ(book::open_book("test.bin", &book::book_file), 1);
-    board::SetUpBoard(nullptr);
+    search::new_position(nullptr);
     for (const auto& m : position) testing_support::play(m);
   }
   // Probes once; the chosen move's coordinate text, or "" when the book gave none.

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "fuzz/fuzz_support.h"
+#include "search/search.h"
 #include "shell/shell.h"
 
 namespace {
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char why[128];
   if (check_position_text(first.c_str(), why, sizeof why)) {
     std::string copy = first;
-    SetUpBoard(copy.data());
+    search::new_position(copy.data());
     shell::mark_setup(shell::the_game);
     at = first_end == std::string::npos ? text.size() : first_end + 1;
   }

@@ -20,7 +20,7 @@ struct SetUpRun {
   std::vector<char> text;
 };
 
-void set_up(void* argument) { SetUpBoard(static_cast<SetUpRun*>(argument)->text.data()); }
+void set_up(void* argument) { search::new_position(static_cast<SetUpRun*>(argument)->text.data()); }
 
 void require_consistent(const char* where) {
   char why[128];

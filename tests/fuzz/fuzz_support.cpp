@@ -127,7 +127,7 @@ void reset_engine() {
   book::book_reject_mask = 0x3;
   book::book_min_played = 1;
   book::book_min_fraction = 0.005f;
-  board::SetUpBoard(nullptr);
+  search::new_position(nullptr);
   if (!shell::init_the_game(&shell::the_game)) fail("no game record");
 }
 

@@ -32,7 +32,7 @@ class EngineEnvironment : public ::testing::Environment {
     board::init_hash_keys();
     ASSERT_EQ(search::init_transref_table(16), 0);
     ASSERT_EQ(eval::init_pawn_table(), 0);
-    board::SetUpBoard(nullptr);
+    search::new_position(nullptr);
   }
   void TearDown() override {
     std::error_code ignored;
@@ -53,7 +53,7 @@ char capture_path[] = "/tmp/morvelin-capture-XXXXXX";
 void setup(const std::string& text) {
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back('\0');
-  board::SetUpBoard(buffer.data());
+  search::new_position(buffer.data());
 }
 
 namespace {
