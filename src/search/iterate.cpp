@@ -13,6 +13,7 @@ namespace search {
 int max_depth_reached = 0;  // 1 when the last iterate went through all its depths
 int iterate_reason = 0;     // after a completed iterate: 30000 mating, -30000 mated, else 0
 int user_nulloption = -1;   // the user's null-move setting, fixed at the first search
+IterationHook iteration_hook = nullptr;
 
 namespace {
 
@@ -75,6 +76,7 @@ int iterate(int max_depth, int mode, int* depth_stats) {
   move_entry saved{};
   int d = 1;
   for (; d <= max_depth; ++d) {
+    if (iteration_hook && !iteration_hook(d)) break;
     if (frame::flag(frame::FLAG_KILLERS) && !frame::flag(frame::FLAG_TRANSREF) && pv[0][0].move) killers_from_pv();
     const int alpha = prev - ASPIRATION;
     const int beta = prev + ASPIRATION;

@@ -117,6 +117,12 @@ void select_move(int i, int end);
 using InputHook = void (*)();
 extern InputHook input_hook;
 
+// A seam for the fuzz targets, which keep every search short: when set, iterate asks it before
+// each depth and ends the search there, as if that were its last depth, when it says no. The
+// engine never sets it.
+using IterationHook = bool (*)(int depth);
+extern IterationHook iteration_hook;
+
 // ---------------------------------------------------------------- searching
 
 extern int null_move_made;
