@@ -27,7 +27,7 @@ namespace {
 
 constexpr int BENCH_MOVE_TIME = 300;  // 1/10 s: a 30 s budget, so each search runs to its 60 s deadline
 // The deepest iteration the depth statistics can hold; the deadline ends each search long before.
-constexpr int BENCH_DEPTH = 40;
+constexpr int BENCH_DEPTH = search::STATS_DEPTHS;
 
 // The game's position while the benchmark runs, with the evaluation's and the search's state
 // and the game's clock.
@@ -102,8 +102,9 @@ void run_benchmark() {
     std::snprintf(line, sizeof line, "%s", position);
     search::new_position(line);
     search::time_settings.start_time = int32_t(search::clock_cs());
-    int depth_stats[120] = {};
-    search::iterate(BENCH_DEPTH, frame::STATE_THINKING, depth_stats);
+    search::DepthStats depth_stats{};
+    search::iterate(BENCH_DEPTH, frame::STATE_THINKING, &depth_stats);
+    total_plies += uint32_t(depth_stats.depths);
     frame::search_state = frame::STATE_IDLE;
     seconds += unsigned(search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));
     total_knodes +=

@@ -13,7 +13,7 @@
 
 namespace harness {
 
-uint32_t total_plies = 0;     // iterations completed over the run, counted by iterate
+uint32_t total_plies = 0;     // iterations completed over the run, as iterate reports them
 uint32_t total_knodes = 0;    // nodes searched over the run, in thousands
 uint64_t total_nodes = 0;     // nodes searched over the run: a signature of the search
 uint32_t total_positions = 0; // positions or counted items of the last suite run
@@ -21,7 +21,6 @@ uint32_t total_positions = 0; // positions or counted items of the last suite ru
 namespace {
 
 constexpr int MAX_POSITIONS = 3000;
-constexpr int STAT_DEPTHS = 40;
 constexpr int LINE_MAX = 510;
 constexpr int MIN_LINE = 10;
 constexpr int MOVEGEN_ROUNDS = 200000;
@@ -31,8 +30,8 @@ constexpr int MAKE_ROUNDS = 50000;
 struct SuiteRecord {
   uint8_t failed[MAX_POSITIONS];
   int solve_times[MAX_POSITIONS];  // seconds until the answer stood, -1 for a wrong one
-  int ply_avg_nodes[STAT_DEPTHS];  // mean evaluation count at the end of each depth
-  int ply_counts[STAT_DEPTHS];
+  int ply_avg_nodes[search::STATS_DEPTHS];  // mean evaluation count at the end of each depth
+  int ply_counts[search::STATS_DEPTHS];
 };
 
 uint64_t full_tree_leaves = 0;  // leaves of the running full-tree count
@@ -92,16 +91,17 @@ bool judge(const board::move_entry& engine_move) {
 }
 
 // The figures of one solved position: the per-depth means and the time the answer stood.
-void record_position(SuiteRecord& r, long n, bool correct, const int* depth_stats, uint32_t engine_move) {
+void record_position(SuiteRecord& r, long n, bool correct, const search::DepthStats& depth_stats,
+                     uint32_t engine_move) {
   int last = 0;
-  for (int i = STAT_DEPTHS - 1; i >= 0; --i) {
-    if (depth_stats[i]) {
+  for (int i = search::STATS_DEPTHS - 1; i >= 0; --i) {
+    if (depth_stats.move[i]) {
       last = i;
       break;
     }
   }
   for (int i = last; i >= 0; --i) {
-    const int evals = depth_stats[80 + i];
+    const int evals = depth_stats.evals[i];
     if (evals == 0) std::printf("strange, ply completed w/o nodes\n");
     const int c = ++r.ply_counts[i];
     r.ply_avg_nodes[i] = int((int64_t(r.ply_avg_nodes[i]) * (c - 1) + evals) / c);
@@ -109,23 +109,24 @@ void record_position(SuiteRecord& r, long n, bool correct, const int* depth_stat
   if (!correct) {
     r.failed[n] = 1;
     r.solve_times[n] = -1;
-  } else if (uint32_t(depth_stats[last]) != engine_move) {
+  } else if (uint32_t(depth_stats.move[last]) != engine_move) {
     r.solve_times[n] = search::time_settings.allocated / 100;
   } else {
     int k = last;
-    while (k > 0 && uint32_t(depth_stats[k - 1]) == engine_move) --k;
-    r.solve_times[n] = depth_stats[40 + k];
+    while (k > 0 && uint32_t(depth_stats.move[k - 1]) == engine_move) --k;
+    r.solve_times[n] = depth_stats.seconds[k];
   }
 }
 
 // Search one position and score the answer; returns whether it was correct.
 bool solve_position(SuiteRecord& r, long n, int depth) {
   if (n >= MAX_POSITIONS) frame::log_printf("WARNING: Maximum test suite size (%d) exceeded.\n", MAX_POSITIONS);
-  int depth_stats[120] = {};
+  search::DepthStats depth_stats{};
   search::time_settings.start_time = int32_t(search::clock_cs());
   if (!frame::flag(frame::FLAG_XBOARD)) print_test_board();
   std::printf("pos: %s \tSolution: %s Avoid: %s\n", board::epd_id, board::epd_bm, board::epd_am);
-  search::iterate(depth, frame::STATE_THINKING, depth_stats);
+  search::iterate(depth, frame::STATE_THINKING, &depth_stats);
+  total_plies += uint32_t(depth_stats.depths);
   frame::search_state = frame::STATE_IDLE;
   search::print_search_stats(
       search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));
@@ -222,7 +223,7 @@ void print_final_report(const SuiteRecord& r, long n, double t) {
       std::printf("%*d", 4, r.solve_times[p]);
   }
   std::printf("\n");
-  for (int i = 0; i < STAT_DEPTHS && (r.ply_counts[i] || r.ply_avg_nodes[i]); ++i)
+  for (int i = 0; i < search::STATS_DEPTHS && (r.ply_counts[i] || r.ply_avg_nodes[i]); ++i)
     std::printf("ply %2d: avg. nodes:%8d (%4d)\n", i + 1, r.ply_avg_nodes[i], r.ply_counts[i]);
 }
 
@@ -255,10 +256,10 @@ double run_test_suite() {
   const int mode = settings.test_mode;
   int depth = settings.max_depth;
   const bool solving = mode < frame::TEST_SEE || mode > frame::TEST_EVAL;
-  if (solving && depth > STAT_DEPTHS) {
+  if (solving && depth > search::STATS_DEPTHS) {
     frame::log_printf("run_test_suite: search depth %d lowered to %d, the depth statistics hold %d depths.\n",
-                      depth, STAT_DEPTHS, STAT_DEPTHS);
-    depth = STAT_DEPTHS;
+                      depth, search::STATS_DEPTHS, search::STATS_DEPTHS);
+    depth = search::STATS_DEPTHS;
   }
   // The budget of the first position is not set up yet; the header reports the one it will get.
   search::time_defaults();

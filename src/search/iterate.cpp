@@ -5,7 +5,6 @@
 
 #include "eval/eval.h"
 #include "frame/frame.h"
-#include "harness/harness.h"
 #include "search/search.h"
 
 namespace search {
@@ -18,19 +17,18 @@ IterationHook iteration_hook = nullptr;
 namespace {
 
 constexpr int ASPIRATION = 40;
-constexpr int STATS_DEPTHS = 40;
 
 enum class Research { NONE, LOW, HIGH };
 
 double elapsed() { return elapsed_seconds(clock_cs(), uint32_t(time_settings.start_time)); }
 
-void record_depth(int* depth_stats, int d) {
-  ++harness::total_plies;
+void record_depth(DepthStats& stats, int d) {
   if (d - 1 < 0 || d - 1 >= STATS_DEPTHS) frame::fatal_printf("ply: %d", d - 1);
-  depth_stats[d - 1] = int(pv[0][0].move);
-  depth_stats[STATS_DEPTHS + d - 1] = int(elapsed() + 0.5);
+  stats.depths = d;
+  stats.move[d - 1] = int(pv[0][0].move);
+  stats.seconds[d - 1] = int(elapsed() + 0.5);
   const int64_t evals = eval::eval_stats.eval_count;
-  depth_stats[2 * STATS_DEPTHS + d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
+  stats.evals[d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
 }
 
 int finish(int result) {
@@ -61,7 +59,7 @@ void set_game_phase() {
   if (w < 1000 && b < 1000) frame::settings.flags &= ~FLAG_NULLMOVE;
 }
 
-int iterate(int max_depth, int mode, int* depth_stats) {
+int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   max_depth_reached = 0;
   frame::search_state = mode;
   frame::stop_search = 0;
@@ -96,7 +94,7 @@ int iterate(int max_depth, int mode, int* depth_stats) {
     if (frame::stop_search) break;
     print_thinking(stdout, d, LINE_ITERATION, v, elapsed());
     prev = v;
-    if (depth_stats) record_depth(depth_stats, d);
+    if (depth_stats) record_depth(*depth_stats, d);
   }
   if (!frame::stop_search) return finish(prev);
 

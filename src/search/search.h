@@ -140,6 +140,16 @@ int search(int alpha, int beta, int depth, int first);
 int quiesce(int alpha, int beta, int first);
 void make_null_move(int ply);
 void set_game_phase();
-int iterate(int max_depth, int mode, int* depth_stats);
+// What iterate records of each completed depth d, at index d - 1, for the test runs.
+constexpr int STATS_DEPTHS = 40;  // the deepest iteration the record holds
+struct DepthStats {
+  int depths;                 // iterations completed
+  int move[STATS_DEPTHS];     // move word of the best move at the end of the depth
+  int seconds[STATS_DEPTHS];  // seconds since the start of the search, rounded
+  int evals[STATS_DEPTHS];    // evaluations since the statistics were cleared, held to INT32_MAX
+};
+// Searches the position to max_depth or until stopped, as `mode` (a frame::STATE_* value);
+// returns the score. depth_stats, when given, is filled as the depths complete.
+int iterate(int max_depth, int mode, DepthStats* depth_stats);
 
 }  // namespace search
