@@ -250,6 +250,9 @@ inline bool is_file_char(char c) { return c >= 'a' && c <= 'h'; }
 inline bool is_rank_char(char c) { return c >= '1' && c <= '8'; }
 inline int text_square(char file, char rank) { return (rank - '1') * 16 + (file - 'a'); }
 char piece_char(int type);
+// The board diagram on standard output, rank 8 at the top, each piece by its letter and
+// Black's marked with '*'.
+void show_board();
 int print_move(FILE* stream, const move_entry& entry);
 // Writes "%s%s%c" (from, to, promotion letter or nothing) into buffer (at least 6 bytes).
 char* move_text(const move_entry& entry, char* buffer);

@@ -1,5 +1,5 @@
 // Writing moves in coordinate form and reading them in algebraic form against
-// the legal moves of the position.
+// the legal moves of the position; the board diagram.
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +13,27 @@ char* square_to_text(int square, char* buffer) {
   buffer[1] = char('1' + ((square >> 4) & 0xf));
   buffer[2] = '\0';
   return buffer;
+}
+
+void show_board() {
+  static const char* const RULE = " +----+----+----+----+----+----+----+----+\n";
+  std::fputs(RULE, stdout);
+  for (int rank = 7; rank >= 0; --rank) {
+    for (int file = 0; file < 8; ++file) {
+      const uint32_t* slot = board[rank * 16 + file];
+      std::fputs(" | ", stdout);
+      if (!slot) {
+        std::fputs("  ", stdout);
+        continue;
+      }
+      std::putchar(slot_colour(slot) == BLACK ? '*' : ' ');
+      const int type = entry_type(*slot);
+      std::putchar(type >= KING && type <= PAWN ? piece_char(type) : '?');
+    }
+    std::fputs(" |\n", stdout);
+    std::fputs(RULE, stdout);
+  }
+  std::fflush(stdout);
 }
 
 char piece_char(int type) {

@@ -15,7 +15,6 @@
 #include "book/book.h"
 #include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace book {
 
@@ -304,7 +303,7 @@ MovesEnd read_moves(Build& b, char* word, uint32_t result_marks, int famous, boo
     if (!parse_san_move(move, m)) {
       ++b.errors;
       std::printf("ERROR!  move %d: %s is illegal\n", number, word);
-      if (!frame::flag(frame::FLAG_XBOARD)) shell::show_board();
+      if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
       return MovesEnd::ERROR;
     }
     ++in_game;

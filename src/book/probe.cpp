@@ -14,7 +14,6 @@
 #include "eval/eval.h"
 #include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 static_assert(std::endian::native == std::endian::little, "book files hold little-endian words");
 
@@ -309,12 +308,13 @@ void list_considered(int n, int count) {
   std::printf("}\n");
 }
 
-void note_book_ply(int count) {
-  if (shell::the_game) shell::the_game->last_book_ply = count;
+// Writes the game's ply of its last book answer, when there is a game.
+void note_book_ply(int* last_book_ply, int count) {
+  if (last_book_ply) *last_book_ply = count;
 }
 
 // The probe proper, once the root moves are on the move stack at [0, end).
-int probe_moves(int end, int count) {
+int probe_moves(int end, int count, int* last_book_ply) {
   if (!book_file) {
     std::printf("no book.bin file\n");
     return 0;
@@ -325,7 +325,7 @@ int probe_moves(int end, int count) {
   sort_candidates(n, book_strategy == 2);
 
   if (frame::search_state == frame::STATE_ANALYSING) {
-    note_book_ply(count);
+    note_book_ply(last_book_ply, count);
     write_summary(n, total);
     return 1;
   }
@@ -342,7 +342,7 @@ int probe_moves(int end, int count) {
 
   if (book_strategy == 0) {
     list_considered(n, count);
-    note_book_ply(count);
+    note_book_ply(last_book_ply, count);
     return 0;
   }
   if (double(candidates[0].weight) < double(total) * double(book_min_fraction) &&
@@ -390,7 +390,7 @@ int probe_moves(int end, int count) {
   format_move(c.move, move);
   format_mark(c.flags, false, mark);
   std::printf("               book   0.0s    %3d%%   %s%s\n", percent(c.weight, sum), move, mark);
-  note_book_ply(count);
+  note_book_ply(last_book_ply, count);
   return 1;
 }
 
@@ -429,13 +429,12 @@ int book_status() {
   return 1;
 }
 
-int book_probe() {
+int book_probe(int game_plies, int* last_book_ply) {
   if (!frame::flag(frame::FLAG_BOOK)) return 0;
   book_text[0] = '\0';
-  const int count = shell::the_game ? shell::the_game->count : 0;
-  if (shell::the_game && shell::the_game->last_book_ply + 10 < count) return 0;
+  if (last_book_ply && *last_book_ply + OUT_OF_BOOK_PLIES < game_plies) return 0;
   const int end = board::gen_moves(board::turn, 0);
-  const int answer = probe_moves(end, count);
+  const int answer = probe_moves(end, game_plies, last_book_ply);
   board::clear_moves(0, end);
   return answer;
 }

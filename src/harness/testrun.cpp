@@ -123,7 +123,7 @@ bool solve_position(SuiteRecord& r, long n, int depth) {
   if (n >= MAX_POSITIONS) frame::log_printf("WARNING: Maximum test suite size (%d) exceeded.\n", MAX_POSITIONS);
   search::DepthStats depth_stats{};
   search::time_settings.start_time = int32_t(search::clock_cs());
-  if (!frame::flag(frame::FLAG_XBOARD)) print_test_board();
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   std::printf("pos: %s \tSolution: %s Avoid: %s\n", board::epd_id, board::epd_bm, board::epd_am);
   search::iterate(depth, frame::STATE_THINKING, &depth_stats);
   total_plies += uint32_t(depth_stats.depths);
@@ -180,7 +180,7 @@ long full_tree_test() {
 }
 
 void eval_test() {
-  if (!frame::flag(frame::FLAG_XBOARD)) print_test_board();
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   search::set_game_phase();
   eval::trace = true;
   const int score = eval::evaluate(-search::INFINITE_SCORE, search::INFINITE_SCORE);
@@ -331,7 +331,7 @@ void full_tree_count(int depth, int first) {
 }
 
 int see_test() {
-  if (!frame::flag(frame::FLAG_XBOARD)) print_test_board();
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   const int end = board::gen_captures(board::turn, 0);
   int non_losing = 0;
   for (int i = 0; i < end; ++i) {
@@ -345,23 +345,6 @@ int see_test() {
   std::printf("Total %d moves generated\n", end);
   board::clear_moves(0, end);
   return non_losing;
-}
-
-void print_test_board() {
-  static const char* const border = " +----+----+----+----+----+----+----+----+\n";
-  std::printf("%s", border);
-  for (int rank = 7; rank >= 0; --rank) {
-    for (int file = 0; file < 8; ++file) {
-      const uint32_t* slot = board::board[rank * 16 + file];
-      if (slot)
-        std::printf(" | %c%c", board::slot_colour(slot) == board::BLACK ? '*' : ' ',
-                    board::piece_char(board::entry_type(*slot)));
-      else
-        std::printf(" |   ");
-    }
-    std::printf(" |\n%s", border);
-  }
-  std::fflush(stdout);
 }
 
 }  // namespace harness

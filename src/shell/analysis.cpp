@@ -18,7 +18,7 @@ int legal_root_moves = 0;  // legal moves of the analysed position, for the stat
 
 int init_analysis() {
   using namespace board;
-  book::book_probe();  // in analysis mode the book only writes its summary
+  game_book_probe();  // in analysis mode the book only writes its summary
   const int end = gen_moves(turn, 0);
   int legal = 0;
   for (int i = 0; i < end; ++i) {

@@ -214,7 +214,7 @@ int setboard_command() {
   std::snprintf(position, sizeof position, "%s", text);
   search::new_position(position);
   mark_setup(the_game);
-  if (!frame::flag(frame::FLAG_XBOARD)) show_board();
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   return 1;
 }
 
@@ -291,7 +291,7 @@ int run_command(int id) {
     case 1: case 2: return not_legal_now(id);
     case 3:
       if (busy) return 0;
-      if (!frame::flag(frame::FLAG_XBOARD)) show_board();
+      if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
       return 1;
     case 4: list_game(); return 1;
     case 5:

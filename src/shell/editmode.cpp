@@ -1,4 +1,4 @@
-// The board diagram and edit mode, where a position is entered piece by piece.
+// Edit mode, where a position is entered piece by piece.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +13,6 @@ namespace shell {
 namespace {
 
 using namespace board;
-
-const char* const RULE = " +----+----+----+----+----+----+----+----+\n";
 
 uint8_t edit_board[128];  // the position being entered, colour | type per 0x88 square
 
@@ -73,26 +71,6 @@ void edit_board_fen(char* out, size_t size) {
 }
 
 }  // namespace
-
-void show_board() {
-  std::fputs(RULE, stdout);
-  for (int rank = 7; rank >= 0; --rank) {
-    for (int file = 0; file < 8; ++file) {
-      const uint32_t* slot = board::board[rank * 16 + file];
-      std::fputs(" | ", stdout);
-      if (!slot) {
-        std::fputs("  ", stdout);
-        continue;
-      }
-      std::putchar(slot_colour(slot) == BLACK ? '*' : ' ');
-      const int type = entry_type(*slot);
-      std::putchar(type >= KING && type <= PAWN ? piece_char(type) : '?');
-    }
-    std::fputs(" |\n", stdout);
-    std::fputs(RULE, stdout);
-  }
-  std::fflush(stdout);
-}
 
 int edit_mode() {
   frame::log_printf("do_command: entered edit mode.\n");

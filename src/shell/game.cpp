@@ -78,6 +78,11 @@ int game_has_room(Game* game) { return game->count < game->capacity || extend_th
 
 void mark_setup(Game* game) { game->setup_count = game->count; }
 
+int game_book_probe() {
+  if (!the_game) return book::book_probe(0, nullptr);
+  return book::book_probe(the_game->count, &the_game->last_book_ply);
+}
+
 int make_user_move(Game* game, board::move_entry& move) {
   using namespace board;
   // A record that could not grow takes no more moves rather than being written past its end.
@@ -154,7 +159,7 @@ int computer_move(int ponder_hit) {
     search::clear_search_stats();
     search::time_settings.start_time = int32_t(search::clock_cs());
     // Whatever the depth setting, the engine that must move searches at least one ply.
-    if (!book::book_probe()) score = search::iterate(frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth,
+    if (!game_book_probe()) score = search::iterate(frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth,
                                                      frame::STATE_THINKING, nullptr);
   }
   frame::search_state = frame::STATE_IDLE;
@@ -171,7 +176,7 @@ int computer_move(int ponder_hit) {
     std::fflush(stdout);
     return 0;
   }
-  if (!frame::flag(frame::FLAG_XBOARD)) show_board();
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   print_computer_move(stdout, the_game->count, best);
   if (announce_draw()) return 0;
   if (score == search::MATE_SCORE - 1) {

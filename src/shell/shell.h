@@ -28,7 +28,6 @@ int parse_command(const char* line);
 // ---------------------------------------------------------------- commands
 
 int do_command(int id);
-void show_board();
 // Writes the error reply chosen by command_error (`name` for the codes that name the command); -1.
 int command_failed(const char* name);
 int edit_mode();
@@ -65,6 +64,8 @@ int count_repetitions();
 int game_has_room(Game* game);
 // Remembers that the position was just set up, so take-backs stop here.
 void mark_setup(Game* game);
+// book::book_probe for the game's position, with the game record's plies.
+int game_book_probe();
 // The draw test after a move: "50 move rule" and threefold repetition; 1 when announced.
 int announce_draw();
 int computer_move(int ponder_hit);

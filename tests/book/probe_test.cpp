@@ -8,7 +8,6 @@
 #include "book_fixture.h"
 #include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 using namespace book_fixture;
 
@@ -21,16 +20,20 @@ book::book_record rec(const Line& line, const std::string& move, int count, uint
   return book::book_record{{key.first, key.second}, flags, count};
 }
 
+// The two figures of a game record that a probe reads and writes.
+struct GamePlies {
+  int count = 0;
+  int last_book_ply = 0;
+};
+
 class Probe : public BookTest {
  protected:
   void SetUp() override {
     BookTest::SetUp();
     frame::settings.flags |= frame::FLAG_BOOK;
-    game = shell::Game{};
-    shell::the_game = &game;
+    game = GamePlies{};
   }
   void TearDown() override {
-    shell::the_game = nullptr;
     frame::search_state = frame::STATE_IDLE;
     BookTest::TearDown();
   }
@@ -44,7 +47,7 @@ class Probe : public BookTest {
   std::string probe() {
     search::pv[0][0] = board::move_entry{};
     int answer = 0;
-    output = testing_support::capture_stdout([&] { answer = book::book_probe(); });
+    output = testing_support::capture_stdout([&] { answer = book::book_probe(game.count, &game.last_book_ply); });
     if (!answer) return "";
     char text[8];
     return board::move_text(search::pv[0][0], text);
@@ -60,7 +63,7 @@ class Probe : public BookTest {
   }
   bool has(const std::string& text) const { return output.find(text) != std::string::npos; }
 
-  shell::Game game;
+  GamePlies game;
   std::string output;
 };
 
@@ -174,7 +177,7 @@ TEST_F(Probe, AnalysisModeOnlyWritesTheSummary) {
   game.count = 3;
   frame::search_state = frame::STATE_ANALYSING;
   int answer = 0;
-  output = testing_support::capture_stdout([&] { answer = book::book_probe(); });
+  output = testing_support::capture_stdout([&] { answer = book::book_probe(game.count, &game.last_book_ply); });
   EXPECT_EQ(answer, 1);
   EXPECT_EQ(output, "");
   EXPECT_STREQ(book::book_text, "\t100 games, 2 different moves.\n\te2e4    90%\n\td2d4    10%\n");

@@ -35,7 +35,7 @@ void play_from_book() {
   fuzz::reset_engine();
   if (!book::open_book("book.bin", &book::book_file)) fuzz::fail("the new book cannot be opened");
   frame::settings.flags |= frame::FLAG_BOOK;
-  for (int n = 0; n < 12 && book::book_probe(); ++n) {
+  for (int n = 0; n < 12 && shell::game_book_probe(); ++n) {
     board::move_entry move = search::pv[0][0];
     if (!shell::make_user_move(shell::the_game, move)) fuzz::fail("the book gave an illegal move");
   }

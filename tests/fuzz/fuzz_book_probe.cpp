@@ -65,14 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < opening_plies; ++i) play_san(OPENING[i]);
   if (data[1] & 2) {
     frame::search_state = frame::STATE_ANALYSING;
-    book::book_probe();
+    shell::game_book_probe();
     frame::search_state = frame::STATE_IDLE;
     book::book_status();
     return 0;
   }
   for (int n = 0; n < 8; ++n) {
     std::memset(search::pv, 0, sizeof search::pv);
-    if (!book::book_probe()) break;
+    if (!shell::game_book_probe()) break;
     board::move_entry move = search::pv[0][0];
     // An answer without a move leaves the choice to the search, as the game loop would.
     if (move.move == 0) break;
