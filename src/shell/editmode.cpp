@@ -121,7 +121,7 @@ int edit_mode() {
   char why[96];
   if (!check_position_text(fen, why, sizeof why)) {
     frame::err_printf("edit: %s", why);
-    command_error = 64;
+    command_error = ERR_FAILED;
     return command_failed("");
   }
   search::new_position(fen);

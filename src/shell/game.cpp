@@ -247,15 +247,15 @@ void engine_turns() {
     while (!engine_again) {
       if (!frame::flag(frame::FLAG_PONDER)) return;
       switch (do_ponder()) {
-        case 2:
+        case PONDER_OTHER_MOVE:
           if (!play_pondered_move()) return;
           engine_again = true;
           break;
-        case 3:
+        case PONDER_HIT:
           computer_move(1);
           run_saved_command();
           break;
-        case 4:
+        case PONDER_GO:
           engine_again = true;
           break;
         default:
@@ -271,8 +271,8 @@ void play() {
   for (;;) {
     // Step 1. Read a move or a command
     const int r = fread_input(stdin, user_move);
-    if (r == 40) frame::fatal_printf("main: play() unexpected input.\n");
-    if (r != 27) {
+    if (r == CMD_EXIT) frame::fatal_printf("main: play() unexpected input.\n");
+    if (r != CMD_GO) {
       // Step 4. The user's move
       if (!make_user_move(the_game, user_move)) {
         if (the_game->count >= the_game->capacity) {

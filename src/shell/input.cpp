@@ -13,18 +13,7 @@ namespace shell {
 
 char static_inbuf[128];        // the line being read, newline included, until its command is done
 board::move_entry user_move;   // the move the reader recognised
-int command_error = 0;         // error code of the last recognition or command
-
-// The index of a name is its command id; the order decides prefix matching.
-const char* const command_table[COMMAND_COUNT] = {
-    "unknown",  "o-o",      "o-o-o",  "bd",      "list",     "undo",     "edit",    "switch",
-    "white",    "depth",    "post",   "save",    "random",   "quit",     "material", "easy",
-    "hash",     "reverse",  "book",   "remove",  "force",    "both",     "black",   "clock",
-    "hint",     "get",      "new",    "go",      "help",     "nopost",   "otim",    "time",
-    "level",    "ponder",   "setboard", "hard",  "xboard",   "bogomips", "bench",   "analyze",
-    "exit",     "?",        ".",      "ping",    "bk",       "name",     "rating",  "computer",
-    "ics",      "pause",    "resume", "fritz",   "draw",     "result",   "protover", "accepted",
-    "rejected", "reset"};
+int command_error = ERR_NONE;
 
 namespace {
 
@@ -84,7 +73,7 @@ int fread_input(FILE* stream, board::move_entry& move) {
     }
     if (r == -1) {
       frame::log_printf("input: do_command() failed for command %d.\n", id);
-    } else if (id == 27 || id == 40) {
+    } else if (id == CMD_GO || id == CMD_EXIT) {
       return id;
     }
   }
@@ -142,30 +131,32 @@ int match_legal_move(board::move_entry& move, int p) {
 }
 
 int parse_command(const char* line) {
-  command_error = 0;
+  command_error = ERR_NONE;
   while (*line && is_blank(*line)) ++line;
   size_t len = 0;
   while (line[len] && !is_blank(line[len])) ++len;
   if (len == 0) {
-    command_error = 32;
-    return 0;
+    command_error = ERR_EMPTY;
+    return CMD_UNKNOWN;
   }
-  for (int id = 1; id < COMMAND_COUNT; ++id)
-    if (std::strlen(command_table[id]) == len && std::strncmp(command_table[id], line, len) == 0) return id;
-  int first = 0;
-  for (int id = 1; id < COMMAND_COUNT; ++id) {
-    if (std::strncmp(command_table[id], line, len) != 0) continue;
+  for (int id = CMD_UNKNOWN + 1; id < COMMAND_COUNT; ++id) {
+    const char* name = command_table[id].name;
+    if (std::strlen(name) == len && std::strncmp(name, line, len) == 0) return id;
+  }
+  int first = CMD_UNKNOWN;
+  for (int id = CMD_UNKNOWN + 1; id < COMMAND_COUNT; ++id) {
+    if (std::strncmp(command_table[id].name, line, len) != 0) continue;
     if (!first) {
       first = id;
       continue;
     }
     if (!frame::flag(frame::FLAG_XBOARD))
       std::fprintf(stderr, "Ambiguous command.(%.*s matches at least %s and %s)\n", int(len), line,
-                   command_table[first], command_table[id]);
-    command_error = 2;
-    return 0;
+                   command_table[first].name, command_table[id].name);
+    command_error = ERR_AMBIGUOUS;
+    return CMD_UNKNOWN;
   }
-  if (!first) command_error = 1;
+  if (!first) command_error = ERR_UNKNOWN;
   return first;
 }
 

@@ -30,14 +30,14 @@ int do_ponder() {
   expected_move = search::pv[0][1];
   frame::saved_command = 0;
   user_move.move = 0;
-  if (expected_move.move == 0) return 0;
+  if (expected_move.move == 0) return PONDER_NO_MOVE;
   board::move_entry reply = expected_move;
-  if (!make_user_move(the_game, reply)) return 0;
+  if (!make_user_move(the_game, reply)) return PONDER_NO_MOVE;
 
   search::clear_search_stats();
   search::time_settings.start_time = int32_t(search::clock_cs());
   search::iterate(frame::settings.max_depth, frame::STATE_PONDERING, nullptr);
-  if (frame::search_state != frame::STATE_PONDERING) return 3;  // the opponent played the expected move
+  if (frame::search_state != frame::STATE_PONDERING) return PONDER_HIT;
 
   take_back_move(the_game);
   frame::search_state = frame::STATE_IDLE;
@@ -45,16 +45,15 @@ int do_ponder() {
     const int id = frame::saved_command;
     do_command(id);
     frame::saved_command = 0;
-    if (id == 27) {
+    if (id == CMD_GO) {
       if (user_move.move) frame::err_printf("warning: both move and go received during pondering.\n");
-      return 4;
+      return PONDER_GO;
     }
-    if (id == 26) return 1;
+    if (id == CMD_NEW) return PONDER_NEW_GAME;
   }
-  if (user_move.move == 0) return 0;
-  if (user_move.kind != board::KIND_CASTLE) return 2;
-  correct_castling(user_move);
-  return 2;
+  if (user_move.move == 0) return PONDER_NO_MOVE;
+  if (user_move.kind == board::KIND_CASTLE) correct_castling(user_move);
+  return PONDER_OTHER_MOVE;
 }
 
 }  // namespace shell
