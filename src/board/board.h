@@ -37,6 +37,7 @@ inline bool on_board(int square) { return (square & 0x88) == 0; }
 inline int file_of(int square) { return square & 0xf; }
 inline int rank_of(int square) { return square >> 4; }
 inline int colour_index(int colour) { return colour >> 5; }
+constexpr int other_colour(int colour) { return colour ^ BLACK; }
 
 // A 64-bit key kept as one word: key word 0 in the low half, word 1 in the high half.
 using Key = uint64_t;
@@ -208,7 +209,7 @@ void clear_moves(int start, int end);
 int square_attacked(int side, int square);
 // The side to move's king is attacked by the other side.
 inline bool in_check() {
-  return square_attacked(turn ^ 32, ply_states[ply].king_sq[colour_index(turn)]) != 0;
+  return square_attacked(other_colour(turn), ply_states[ply].king_sq[colour_index(turn)]) != 0;
 }
 
 int make_move(move_entry& entry, int p);

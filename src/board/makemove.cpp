@@ -42,7 +42,7 @@ inline void material_promo_update(ply_state& next, int mover, int promotion, int
   if (captured < 0 || captured > KNIGHT || captured == KING)
     frame::fatal_printf("Bad piece (material_promo_update2): %d\n", captured);
   next.material[colour_index(mover)] += material_unit[promotion] - MAT_PAWN;
-  next.material[colour_index(mover ^ 32)] -= material_unit[captured];
+  next.material[colour_index(other_colour(mover))] -= material_unit[captured];
 }
 
 inline void xor_lost_castling_keys(Key& key, int old_rights, int new_rights) {
@@ -86,7 +86,7 @@ int update_castling_rights(ply_state& next, int mover, int from, int to, int rig
 }
 
 inline bool king_attacked(const ply_state& next, int mover) {
-  return square_attacked(mover ^ 32, next.king_sq[colour_index(mover)]) != 0;
+  return square_attacked(other_colour(mover), next.king_sq[colour_index(mover)]) != 0;
 }
 
 // Whether the side to move stands in check in the position of record p, computed once per
@@ -106,7 +106,7 @@ bool checked_before(const ply_state& before, int p, int mover) {
   CheckCache& c = check_cache[p];
   if (c.checked < 0 || c.key != before.hash_key) {
     c.key = before.hash_key;
-    c.checked = int8_t(square_attacked(mover ^ 32, before.king_sq[colour_index(mover)]));
+    c.checked = int8_t(square_attacked(other_colour(mover), before.king_sq[colour_index(mover)]));
   }
   return c.checked != 0;
 }
@@ -131,7 +131,7 @@ bool exposes_king(bool was_checked, const ply_state& next, int mover, int from) 
 
 int make_normal(move_entry& entry, ply_state& before, ply_state& next, bool was_checked, int mover, int from,
                 int to) {
-  const int opponent = mover ^ 32;
+  const int opponent = other_colour(mover);
   const int captured = entry.captured;
   if (is_tactical(entry)) {
     remove_piece(before, to);
@@ -170,7 +170,7 @@ int make_double_step(ply_state& next, bool was_checked, int mover, int from, int
 }
 
 int make_en_passant(ply_state& before, ply_state& next, int mover, int from, int to) {
-  const int opponent = mover ^ 32;
+  const int opponent = other_colour(mover);
   const int victim_square = mover == WHITE ? to - 16 : to + 16;
   remove_piece(before, victim_square);
   board[victim_square] = nullptr;
@@ -185,7 +185,7 @@ int make_en_passant(ply_state& before, ply_state& next, int mover, int from, int
 }
 
 int make_castling(const ply_state& before, ply_state& next, int mover, int to) {
-  const int opponent = mover ^ 32;
+  const int opponent = other_colour(mover);
   const int back = mover == WHITE ? 0x00 : 0x70;
   const bool king_side = to == back + 6;
   const int rook_from = king_side ? back + 7 : back;
@@ -210,7 +210,7 @@ int make_castling(const ply_state& before, ply_state& next, int mover, int to) {
 
 int make_promotion(move_entry& entry, ply_state& before, ply_state& next, bool was_checked, int mover, int from,
                    int to) {
-  const int opponent = mover ^ 32;
+  const int opponent = other_colour(mover);
   const int captured = entry.captured;
   const int promotion = entry.promotion;
   if (captured) {
@@ -250,10 +250,10 @@ int make_promotion(move_entry& entry, ply_state& before, ply_state& next, bool w
 // The new position is checked as its side to move will see it.
 void check_after_make() {
   ++ply;
-  turn ^= 32;
+  turn = other_colour(turn);
   assert_consistent("make_move");
   --ply;
-  turn ^= 32;
+  turn = other_colour(turn);
 }
 #endif
 

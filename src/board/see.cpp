@@ -101,9 +101,9 @@ int see(int side, const move_entry& entry) {
   *slot = 0;
   board[from] = nullptr;
   clear_attackers();
-  AttackerList& theirs = see_attackers[colour_index(side ^ 32)];
+  AttackerList& theirs = see_attackers[colour_index(other_colour(side))];
   AttackerList& ours = see_attackers[colour_index(side)];
-  const bool defended = collect_attackers(side ^ 32, to) != 0;
+  const bool defended = collect_attackers(other_colour(side), to) != 0;
   if (defended) collect_attackers(side, to);
   *slot = mover_entry;
   board[from] = slot;

@@ -320,10 +320,10 @@ void full_tree_count(int depth, int first) {
   for (int i = first; i < end; ++i) {
     if (make_move(move_stack[i], ply)) {
       ++ply;
-      turn ^= 32;
+      turn = board::other_colour(turn);
       full_tree_count(depth - 1, end);
       --ply;
-      turn ^= 32;
+      turn = board::other_colour(turn);
     }
     Undo_move(move_stack[i], ply);
   }

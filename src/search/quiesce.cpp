@@ -35,10 +35,10 @@ int quiesce(int alpha, int beta, int first) {
       continue;
     }
     ++ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
     const int score = -quiesce(-beta, -best, end);
     --ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
     Undo_move(m, ply);
     if (score > best) {
       if (score >= beta) {

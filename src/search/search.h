@@ -15,8 +15,9 @@ using board::move_entry;
 
 // ---------------------------------------------------------------- scores
 
-constexpr int MATE_SCORE = 30000;
-constexpr int MATE_THRESHOLD = 29800;
+constexpr int MATE_SCORE = 30000;       // being mated at the root; a mate n plies away scores MATE_SCORE - n
+constexpr int MATE_THRESHOLD = 29800;   // scores beyond are mates, kept relative to the node in the table
+constexpr int MATE_FOUND = 29750;       // a completed search beyond it reports the mate (iterate_reason)
 constexpr int INFINITE_SCORE = 50000;
 
 // ---------------------------------------------------------------- statistics
@@ -66,6 +67,9 @@ int tt_probe(Key key, uint32_t* move, int* score, int* depth, uint32_t* bound);
 void tt_store(Key key, uint32_t move, int score, int depth, uint32_t bound);
 
 // ---------------------------------------------------------------- time control
+
+// Evaluations between two looks at the clock and the input in a search.
+constexpr int64_t POLL_INTERVAL = 250000;
 
 struct TimeSettings {
   int32_t move_time;          // 1/10 s per move without a time control

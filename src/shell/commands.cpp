@@ -129,7 +129,7 @@ int edit_command(int) {
 }
 
 int switch_command(int) {
-  board::computer_color ^= 32;
+  board::computer_color = board::other_colour(board::computer_color);
   std::printf("computer is now playing %s.\n", colour_name_upper(board::computer_color));
   return 1;
 }

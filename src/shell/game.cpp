@@ -32,7 +32,7 @@ void rebuild_rep_lists(const Game& game, int n) {
   int start = n;
   while (start > game.setup_count && game.entries[start].root_state.plies_since_conversion != 0) --start;
   for (int i = start; i <= n; ++i) {
-    const int side = (n - i) % 2 == 0 ? board::turn : board::turn ^ 32;
+    const int side = (n - i) % 2 == 0 ? board::turn : board::other_colour(board::turn);
     board::rep_push(side, game.entries[i].root_state.hash_key);
   }
 }
@@ -94,7 +94,7 @@ int make_user_move(Game* game, board::move_entry& move) {
   e.root_state = ply_states[0];
   e.rev_after = uint8_t(ply_states[1].plies_since_conversion);
   ply_states[0] = ply_states[1];
-  turn ^= 32;
+  turn = board::other_colour(turn);
   if (ply_states[0].plies_since_conversion == 0) reset_rep_lists();
   rep_push(turn, ply_states[0].hash_key);
   if (++game->count == game->capacity) extend_the_game(game);
@@ -110,7 +110,7 @@ void take_back_move(Game* game) {
   const int n = --game->count;
   game_entry& e = game->entries[n];
   board::ply_states[0] = e.root_state;
-  board::turn ^= 32;
+  board::turn = board::other_colour(board::turn);
   if (!board::Undo_move(e.move, 0)) frame::fatal_printf("couldn't undo root move\n");
   rebuild_rep_lists(*game, n);
 }
@@ -169,7 +169,7 @@ int computer_move(int ponder_hit) {
     if (search::iterate_reason == 0) {
       std::printf("Draw (Stalemate)\n");
     } else if (search::iterate_reason == -search::MATE_SCORE) {
-      const int winner = board::turn ^ 32;
+      const int winner = board::other_colour(board::turn);
       std::printf("%s mates (%s)\n", colour_name(winner), winner == WHITE ? "1-0" : "0-1");
       std::printf("opponent mates\n");
     }
@@ -180,7 +180,7 @@ int computer_move(int ponder_hit) {
   print_computer_move(stdout, the_game->count, best);
   if (announce_draw()) return 0;
   if (score == search::MATE_SCORE - 1) {
-    std::printf("%s mates\n", colour_name(board::turn ^ 32));
+    std::printf("%s mates\n", colour_name(board::other_colour(board::turn)));
     std::printf("computer mates\n");
     std::fflush(stdout);
     return 0;

@@ -66,10 +66,10 @@ uint64_t perft_from(int depth, int start) {
   for (int i = start; i < end; ++i) {
     if (make_move(move_stack[i], ply)) {
       ++ply;
-      turn ^= 32;
+      turn = board::other_colour(turn);
       count += perft_from(depth - 1, end);
       --ply;
-      turn ^= 32;
+      turn = board::other_colour(turn);
     }
     Undo_move(move_stack[i], ply);
   }
@@ -87,7 +87,7 @@ void play(const std::string& san) {
   ASSERT_EQ(parse_san_move(san.c_str(), m), 1) << san;
   ASSERT_EQ(make_move(m, 0), 1) << san;
   ply_states[0] = ply_states[1];
-  turn ^= 32;
+  turn = board::other_colour(turn);
 }
 
 std::string begin_capture() {
