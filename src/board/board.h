@@ -72,17 +72,25 @@ inline int pawns_first(int side) { return side + 16; }
 
 // ---------------------------------------------------------------- per-ply state
 
+// The state of the position at one ply of the line being searched (ply 0: the game's position).
+// make_move(entry, p) copies record p into p + 1 and brings the copy up to date for the move;
+// Undo_move takes the move back with record p alone.
 struct ply_state {
-  int32_t castling;
-  uint32_t material[2];
-  int32_t plies_since_conversion;
-  Key hash_key;
-  Key pawn_key;
-  uint32_t* captured_slot;
-  uint32_t* promoted_slot;
-  int32_t ext;
-  uint8_t king_sq[2];
-  uint8_t ep_sq;
+  int32_t castling;                // rights still held, WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
+                                   // copied, then lowered by a king or rook move or a capture on a rook's home
+  uint32_t material[2];            // material signature of White, of Black (MAT_* units); copied, then
+                                   // lowered by a capture and changed by a promotion
+  int32_t plies_since_conversion;  // reversible plies since a capture, a pawn move, castling or a lost right:
+                                   // the fifty-move count and the reach of the repetition test; copied + 1 or 0
+  Key hash_key;                    // the position's key (men, side to move, rights, ep square); copied, then
+                                   // updated for the move
+  Key pawn_key;                    // the key of the pawns alone, for the pawn hash table; copied, then updated
+                                   // by pawn moves and pawn captures
+  uint32_t* captured_slot;         // written at this ply by a capture made from it: the slot of the captured
+                                   // man, which Undo_move refills; not copied on meaningfully
+  uint32_t* promoted_slot;         // written at this ply by a promotion made from it: the pawn's slot; likewise
+  uint8_t king_sq[2];              // square of the white king, of the black king; copied, then moved by the king
+  uint8_t ep_sq;                   // en passant target square, 0 for none; cleared, then set by a double step
 };
 
 constexpr int MAX_PLY_STATES = 300;
@@ -178,10 +186,10 @@ constexpr uint32_t TT_MOVE_MARK = 255;
 
 struct move_entry {
   uint32_t move;       // from-square in bits 0..7, to-square in bits 8..15
-  uint32_t kind;
-  uint8_t captured;    // type of the captured piece, 6 for en passant
-  uint8_t promotion;   // type of the promotion piece
-  uint8_t unused[2];
+  uint32_t kind;       // KIND_* value; TT_MOVE_MARK for a table move in the pv that was never generated
+  uint8_t captured;    // type of the captured piece, 6 (PAWN) for en passant, 0 for none
+  uint8_t promotion;   // type of the promotion piece, 0 for none
+  uint8_t unused[2];   // never read: pads the record to four words
   int32_t score;       // move-ordering score, written by the searches
 };
 static_assert(sizeof(move_entry) == 16, "a move record is four 32-bit words");

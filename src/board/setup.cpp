@@ -377,7 +377,6 @@ int SetUpBoard(char* text) {
   if (!setup_from_epd(text)) frame::fatal_printf("SetUpBoard failed\n");
 
   ply_state& root = ply_states[0];
-  root.ext = 0;
   root.material[0] = root.material[1] = 0;
   for (int s = 0; s < PIECE_SLOTS; ++s) {
     const uint32_t e = piece_list[s];

@@ -53,7 +53,6 @@ int init_the_game(Game** game) {
     return 0;
   }
   g->capacity = GROWTH;
-  g->time_control = &search::time_settings;
   std::snprintf(g->engine_name, sizeof g->engine_name, "Morvelin %s", frame::ENGINE_VERSION);
   g->engine_rating = 2000;
   g->opponent_rating = 2000;
@@ -197,11 +196,12 @@ void list_game() {
     const board::ply_state& s = e.root_state;
     std::printf("%d.", (i + 3) / 2);
     board::print_move(stdout, e.move);
-    std::printf("[mat: wpi %u wpa %lu bpi %u bpa %lu] c:%02x k(%x,%x) ep:%x ext: %x rev:%d ",
+    // The listing keeps its column for search extensions, which the engine makes in the depth instead.
+    std::printf("[mat: wpi %u wpa %lu bpi %u bpa %lu] c:%02x k(%x,%x) ep:%x ext: 0 rev:%d ",
                 unsigned(eval::material_value(s.material[0])), static_cast<unsigned long>(s.material[0] >> 16),
                 unsigned(eval::material_value(s.material[1])), static_cast<unsigned long>(s.material[1] >> 16),
                 unsigned(s.castling), unsigned(s.king_sq[0]), unsigned(s.king_sq[1]), unsigned(s.ep_sq),
-                unsigned(s.ext), int(s.plies_since_conversion));
+                int(s.plies_since_conversion));
     if (reinterpret_cast<uintptr_t>(s.captured_slot) != unset)
       std::printf("jde: %p ", static_cast<void*>(s.captured_slot));
     if (reinterpret_cast<uintptr_t>(s.promoted_slot) != unset)
