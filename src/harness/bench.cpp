@@ -13,14 +13,9 @@
 
 namespace harness {
 
-// The benchmark positions, in the order they are searched.
-const char* const bench_positions[6] = {
-    "3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w - - bm d5; id bk.02;",
-    "rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - bm e6; id BK.04",
-    "2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b - - bm f5; id BK.03",
-    "r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - - bm Bf5; id BK.12",
-    "2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1 b - - bm Bxe4; id bk.22;",
-    "r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq - bm f6; id BK.23",
+// The benchmark positions, in the order they are searched: the lines of bench/bench_positions.epd.
+const char* const bench_positions[BENCH_POSITIONS] = {
+#include "bench_positions.inc"
 };
 
 namespace {
@@ -85,10 +80,9 @@ void restore_game(const GameSnapshot& g) {
 }  // namespace
 
 void run_benchmark() {
-  constexpr int positions = int(sizeof bench_positions / sizeof bench_positions[0]);
   // Each search runs to its deadline, twice the budget.
   std::printf("Morv2: Running speed benchmark. This will take about %d minutes.\n",
-              positions * 2 * BENCH_MOVE_TIME / 10 / 60);
+              BENCH_POSITIONS * 2 * BENCH_MOVE_TIME / 10 / 60);
   save_state(saved_state);
   const GameSnapshot game = save_game();
 

@@ -8,7 +8,8 @@ namespace harness {
 int read_options(int argc, char** argv);
 void print_usage(const char* program_name);
 
-extern const char* const bench_positions[6];
+constexpr int BENCH_POSITIONS = 6;
+extern const char* const bench_positions[BENCH_POSITIONS];  // the benchmark's positions, EPD lines
 extern uint32_t total_plies;
 extern uint32_t total_knodes;
 extern uint64_t total_nodes;
