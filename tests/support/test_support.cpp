@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "eval/eval.h"
@@ -88,6 +90,13 @@ void play(const std::string& san) {
   ASSERT_EQ(make_move(m, 0), 1) << san;
   ply_states[0] = ply_states[1];
   turn = board::other_colour(turn);
+}
+
+std::string log_text() {
+  std::ifstream f(frame::log_file_name);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
 }
 
 std::string begin_capture() {
