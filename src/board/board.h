@@ -59,9 +59,9 @@ constexpr int BLACK_PIECES_FIRST = 32;  // black king and pieces: slots 32..47
 constexpr int BLACK_PAWNS_FIRST = 48;   // black pawns: slots 48..55
 constexpr int SECTION_LIMIT[4] = {16, 32, 48, 56};
 
-extern uint32_t piece_list[PIECE_SLOTS];
-extern int white_pieces_end, white_pawns_end, black_pieces_end, black_pawns_end;
-extern uint32_t* board[128];
+extern uint32_t piece_list[PIECE_SLOTS];  // four sections of piece entries, with holes
+extern int white_pieces_end, white_pawns_end, black_pieces_end, black_pawns_end;  // next free slot of each
+extern uint32_t* board[128];  // slot of the piece on each square, or null
 
 inline int slot_index(const uint32_t* slot) { return int(slot - piece_list); }
 inline int slot_colour(const uint32_t* slot) { return slot_index(slot) & 32; }
@@ -94,10 +94,10 @@ struct ply_state {
 };
 
 constexpr int MAX_PLY_STATES = 300;
-extern ply_state ply_states[MAX_PLY_STATES];
-extern int ply;
-extern int turn;
-extern int computer_color;
+extern ply_state ply_states[MAX_PLY_STATES];  // record p: the position p moves below the root
+extern int ply;                                // the current record
+extern int turn;                               // the side to move at ply
+extern int computer_color;                     // the side the engine plays
 
 // Material signature units.
 constexpr uint32_t MAT_KNIGHT = 0x1;
@@ -110,7 +110,7 @@ constexpr uint32_t material_unit[7] = {0, 0, MAT_QUEEN, MAT_ROOK, MAT_BISHOP, MA
 
 // ---------------------------------------------------------------- hash keys
 
-extern Key hash_keys[2][6][128];
+extern Key hash_keys[2][6][128];  // [colour][type - 1][square], off-board squares included
 void init_hash_keys();
 inline Key piece_key(int colour, int type, int square) {
   return hash_keys[colour_index(colour)][type - 1][square];
@@ -129,9 +129,9 @@ Key compute_pawn_key();
 // ---------------------------------------------------------------- repetition lists
 
 constexpr int REP_LIST_SIZE = 88;
-extern Key rep_list_white[REP_LIST_SIZE];
-extern Key rep_list_black[REP_LIST_SIZE];
-extern int rep_white_top;
+extern Key rep_list_white[REP_LIST_SIZE];  // keys of game positions with White to move
+extern Key rep_list_black[REP_LIST_SIZE];  // keys of game positions with Black to move
+extern int rep_white_top;                  // next free entry of each list
 extern int rep_black_top;
 void reset_rep_lists();
 // Pushes a game position's key onto the list of `side`; a full list drops its oldest key.
@@ -203,7 +203,7 @@ inline bool is_tactical(const move_entry& e) { return (e.captured | e.promotion)
 constexpr int MOVE_STACK_SIZE = 1800;
 // Room one position's move list may need: 16 men with a queen's 27 moves each, and spare.
 constexpr int MAX_MOVES_PER_POSITION = 440;
-extern move_entry move_stack[MOVE_STACK_SIZE];
+extern move_entry move_stack[MOVE_STACK_SIZE];  // move lists of all plies of the current line
 
 int gen_moves(int side, int start);
 int gen_piece_moves(int side, int index, int type, int square);

@@ -94,7 +94,7 @@ struct Game {
   int setup_count;            // count at the last "setboard" or "edit": moves before it are not taken back
 };
 
-extern Game* the_game;
+extern Game* the_game;  // the one game record; "new" replaces it
 int init_the_game(Game** game);
 int make_user_move(Game* game, board::move_entry& move);
 void take_back_move(Game* game);
@@ -121,7 +121,7 @@ int do_ponder();
 
 // ---------------------------------------------------------------- input while searching
 
-extern board::move_entry expected_move;
+extern board::move_entry expected_move;  // the opponent's reply the ponder search assumes
 // The search's input hook (search::input_hook): check_input, then the handler of the search state.
 void poll_input();
 int check_input();
