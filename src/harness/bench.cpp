@@ -1,15 +1,13 @@
 // The speed benchmark over six Bratko-Kopec positions, run from the command line or the
-// "bench" command; it leaves the game, its position and its clocks as it found them.
+// "bench" command; it leaves the position, the evaluation's and the search's state and the clock
+// as it found them (the game record is the shell's to keep).
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace harness {
 
@@ -54,29 +52,6 @@ void restore_state(const SavedState& s) {
   search::time_settings = s.time;
 }
 
-// The game record as it was: its header and the moves played so far.
-struct GameSnapshot {
-  shell::Game* game = nullptr;
-  shell::Game header{};
-  std::vector<shell::game_entry> entries;
-};
-
-GameSnapshot save_game() {
-  GameSnapshot g;
-  g.game = shell::the_game;
-  if (!g.game) return g;
-  g.header = *g.game;
-  if (g.game->entries) g.entries.assign(g.game->entries, g.game->entries + g.game->count);
-  return g;
-}
-
-void restore_game(const GameSnapshot& g) {
-  // A record replaced meanwhile (a "new" carried out during the run) is the user's newer game.
-  if (!g.game || shell::the_game != g.game || g.game->entries != g.header.entries) return;
-  *g.game = g.header;
-  if (!g.entries.empty()) std::memcpy(g.game->entries, g.entries.data(), g.entries.size() * sizeof g.entries[0]);
-}
-
 }  // namespace
 
 void run_benchmark() {
@@ -84,7 +59,6 @@ void run_benchmark() {
   std::printf("Morv2: Running speed benchmark. This will take about %d minutes.\n",
               BENCH_POSITIONS * 2 * BENCH_MOVE_TIME / 10 / 60);
   save_state(saved_state);
-  const GameSnapshot game = save_game();
 
   // The benchmark's own clock: a fixed time per move, whatever time control the game has.
   search::time_defaults();
@@ -108,7 +82,6 @@ void run_benchmark() {
   std::printf("nodes: %luK time: %u s [%luK nps]\n", (unsigned long)total_knodes, seconds,
               (unsigned long)(total_knodes / (seconds ? seconds : 1)));
 
-  restore_game(game);
   restore_state(saved_state);
 }
 

@@ -73,6 +73,22 @@ int extend_the_game(Game* game) {
   return 1;
 }
 
+GameSnapshot save_game() {
+  GameSnapshot g;
+  g.game = the_game;
+  if (!g.game) return g;
+  g.header = *g.game;
+  if (g.game->entries) g.entries.assign(g.game->entries, g.game->entries + g.game->count);
+  return g;
+}
+
+void restore_game(const GameSnapshot& g) {
+  // A record replaced meanwhile (a "new" carried out during the run) is the user's newer game.
+  if (!g.game || the_game != g.game || g.game->entries != g.header.entries) return;
+  *g.game = g.header;
+  if (!g.entries.empty()) std::memcpy(g.game->entries, g.entries.data(), g.entries.size() * sizeof g.entries[0]);
+}
+
 int game_has_room(Game* game) { return game->count < game->capacity || extend_the_game(game); }
 
 void mark_setup(Game* game) { game->setup_count = game->count; }

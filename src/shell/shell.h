@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "board/board.h"
 #include "frame/frame.h"
@@ -95,6 +96,16 @@ struct Game {
 };
 
 extern Game* the_game;  // the one game record; "new" replaces it
+
+// The game record as it was: its header and the moves played so far.
+struct GameSnapshot {
+  Game* game = nullptr;            // the record it was taken of, or none
+  Game header{};                   // its header then
+  std::vector<game_entry> entries; // its moves then
+};
+GameSnapshot save_game();
+// Puts the record back as it was, unless another has replaced it meanwhile.
+void restore_game(const GameSnapshot& g);
 int init_the_game(Game** game);
 int make_user_move(Game* game, board::move_entry& move);
 void take_back_move(Game* game);
