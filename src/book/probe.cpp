@@ -315,8 +315,10 @@ void note_book_ply(int* last_book_ply, int count) {
 
 // The probe proper, once the root moves are on the move stack at [0, end).
 int probe_moves(int end, int count, int* last_book_ply) {
+  // A UCI front end reads only the protocol's lines: the listings stay out of its way.
+  const bool listings = !frame::flag(frame::FLAG_UCI);
   if (!book_file) {
-    std::printf("no book.bin file\n");
+    if (listings) std::printf("no book.bin file\n");
     return 0;
   }
   int64_t total = 0;
@@ -330,18 +332,20 @@ int probe_moves(int end, int count, int* last_book_ply) {
     return 1;
   }
 
-  list_candidates(n, total);
+  if (listings) list_candidates(n, total);
   n = choose_eligible(n);
   char move[8], mark[24];
-  std::printf("              book moves {");
-  for (int i = 0; i < n; ++i) {
-    format_move(candidates[i].move, move);
-    std::printf("%s", move);
+  if (listings) {
+    std::printf("              book moves {");
+    for (int i = 0; i < n; ++i) {
+      format_move(candidates[i].move, move);
+      std::printf("%s", move);
+    }
+    std::printf("}\n");
   }
-  std::printf("}\n");
 
   if (book_strategy == 0) {
-    list_considered(n, count);
+    if (listings) list_considered(n, count);
     note_book_ply(last_book_ply, count);
     return 0;
   }
@@ -389,7 +393,7 @@ int probe_moves(int end, int count, int* last_book_ply) {
   search::pv_update(0, c.move);
   format_move(c.move, move);
   format_mark(c.flags, false, mark);
-  std::printf("               book   0.0s    %3d%%   %s%s\n", percent(c.weight, sum), move, mark);
+  if (listings) std::printf("               book   0.0s    %3d%%   %s%s\n", percent(c.weight, sum), move, mark);
   note_book_ply(last_book_ply, count);
   return 1;
 }

@@ -22,6 +22,7 @@ constexpr unsigned FLAG_PONDER = 0x040;       // thinking on the opponent's time
 constexpr unsigned FLAG_NULLMOVE = 0x080;     // null-move pruning
 constexpr unsigned FLAG_BOOK = 0x100;         // moves from the opening book
 constexpr unsigned FLAG_KEEP_TABLES = 0x200;  // a set-up keeps the hash tables (after "fritz")
+constexpr unsigned FLAG_UCI = 0x400;          // UCI mode ("uci", --uci): that protocol for the rest of the run
 
 constexpr unsigned DEFAULT_FLAGS =
     FLAG_TRANSREF | FLAG_KILLERS | FLAG_POST | FLAG_PONDER | FLAG_NULLMOVE | FLAG_BOOK;

@@ -17,7 +17,7 @@ namespace {
 // Indices of the long options without a short letter, as getopt_long reports them.
 enum LongIndex {
   OPT_TEST, OPT_HELP, OPT_MAXDEPTH, OPT_TIME, OPT_VERBOSE, OPT_FULLEVAL, OPT_FILE, OPT_TRANSREF,
-  OPT_NOKILLER, OPT_PONDER, OPT_NULL, OPT_BOOK, OPT_VERSION, OPT_XBOARD, OPT_BENCH
+  OPT_NOKILLER, OPT_PONDER, OPT_NULL, OPT_BOOK, OPT_VERSION, OPT_XBOARD, OPT_BENCH, OPT_UCI
 };
 
 const option long_options[] = {
@@ -36,6 +36,7 @@ const option long_options[] = {
     {"version", no_argument, nullptr, 'v'},
     {"xboard", no_argument, nullptr, 'x'},
     {"bench", no_argument, nullptr, 0},
+    {"uci", no_argument, nullptr, 0},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -142,6 +143,10 @@ void long_option(int index, const char* argument) {
       frame::settings.test_mode = frame::TEST_BENCH;
       frame::log_printf("bench command\n");
       break;
+    case OPT_UCI:
+      frame::settings.flags = (frame::settings.flags | frame::FLAG_UCI | frame::FLAG_POST) & ~frame::FLAG_XBOARD;
+      frame::log_printf("UCI mode.\n");
+      break;
     default:
       frame::err_printf("c == %c ?\n", index);
       break;
@@ -165,6 +170,7 @@ void print_usage(const char* program_name) {
       "-v | --version               \t\tProgram version.\n"
       "-p | --ponder                \t\tPermanent brain off.\n"
       "-x | --xboard                \t\tForce XBoard/WinBoard mode.\n"
+      "--uci                        \t\tSpeak UCI from the start (or send \"uci\" first).\n"
       "-f | --file <filename>       \t\tRead from epd testfile.\n"
       "--fulleval                   \t\tNo lazy evals.\n"
       "--null                       \t\tNever use null move.\n"

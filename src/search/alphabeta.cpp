@@ -10,6 +10,7 @@ namespace search {
 
 int null_move_made = 0;                  // set before a null-move search; the next node clears it
 int analysis_root_info[3] = {0, 0, 0};   // published at the root while analysing
+int64_t node_limit = 0;                  // the running search stops at its next poll past this many nodes
 
 InputHook input_hook = [] {};            // reads nothing until the shell installs its reader
 
@@ -41,6 +42,7 @@ void poll() {
     default:
       frame::abort_printf("search: unknown state.\n");
   }
+  if (node_limit && search_stats.search_nodes + search_stats.quies_nodes >= node_limit) frame::stop_search = 1;
 }
 
 // Step 4: a repetition within the reversible plies, or the fifty-move rule.
@@ -148,11 +150,7 @@ int search(int alpha, int beta, int depth, int first) {
       continue;
     }
     ++legal;
-    if (ply == 0 && frame::search_state == frame::STATE_ANALYSING) {
-      analysis_root_info[0] = legal;
-      analysis_root_info[1] = i;
-      analysis_root_info[2] = depth;
-    }
+    if (ply == 0) root_move_begins(depth, m, legal, i);
     ++ply;
     turn = board::other_colour(turn);
     const int v = child_depth != 0 ? -search(-beta, -alpha, child_depth, end) : -quiesce(-beta, -alpha, end);

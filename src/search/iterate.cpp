@@ -105,7 +105,10 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   // Stopped: the last completed iteration stands, unless a fail-high re-search did better.
   int result = prev;
   if (research == Research::LOW) {
-    std::printf("using saved move instead\n");
+    if (frame::flag(frame::FLAG_UCI))
+      frame::log_printf("using saved move instead\n");  // UCI front ends read only the protocol's lines
+    else
+      std::printf("using saved move instead\n");
     pv[0][0] = saved;
     pv[0][1] = move_entry{};
   } else if (research == Research::HIGH && v > prev) {

@@ -41,6 +41,12 @@ constexpr int LINE_FAIL_HIGH = 2;
 constexpr int LINE_FAIL_LOW = 3;
 constexpr int LINE_FINAL = 4;
 void print_thinking(FILE* stream, int depth, int kind, int score, double seconds);
+// The leading moves of pv row 0 that are legal one after the other from the root, at most
+// `most`, as generated (a move from the table gets its kind and promotion piece); their number.
+// Called at the root; the board is as it was afterwards.
+int legal_pv(move_entry* line, int most);
+// The root of the search begins its `number`th legal move at `depth`.
+void root_move_begins(int depth, const move_entry& move, int number, int stack_index);
 void print_search_stats(double seconds);
 
 // ---------------------------------------------------------------- transposition table
@@ -62,6 +68,11 @@ extern tt_entry* ttable;   // 2^n entries, allocated once at start-up
 extern uint32_t sizemask;  // entries - 1; 0 while no table exists
 
 int init_transref_table(int exponent);
+// Replaces the transposition and pawn tables by the largest (powers of two, the main table from
+// 2^10 to 2^23 entries) that fit `megabytes` together, both empty, and sets
+// settings.hash_exponent. 1 on success; 0, with the old tables kept as they were, when the size
+// is below 1 MB or the memory cannot be had.
+int resize_tables(int megabytes);
 int clear_ttable();
 int tt_probe(Key key, uint32_t* move, int* score, int* depth, uint32_t* bound);
 void tt_store(Key key, uint32_t move, int score, int depth, uint32_t bound);
@@ -134,6 +145,7 @@ extern int analysis_root_info[3];  // legal root move number, its move-stack ind
 extern int max_depth_reached;      // 1 when the last iterate went through all its depths
 extern int iterate_reason;         // after a completed iterate: MATE_SCORE mating, -MATE_SCORE mated, else 0
 extern int user_nulloption;        // the user's null-move setting, fixed at the first search
+extern int64_t node_limit;         // the running search stops at its next poll past this many nodes; 0: none
 
 // Sets up FEN/EPD text (nullptr: the start position) as a new root to search: the board, with
 // the transposition and pawn tables emptied (unless FLAG_KEEP_TABLES), the killers, the deeper

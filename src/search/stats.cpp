@@ -14,10 +14,107 @@ namespace {
 
 constexpr char MARKERS[] = "&.+-i";
 constexpr int MOVES_PER_LINE = 8;
+// UCI: the table entries sampled for hashfull (per mille), and how seldom currmove is sent.
+constexpr uint32_t HASHFULL_SAMPLE = 1000;
+constexpr uint32_t CURRMOVE_AFTER_CS = 100;     // not in the first second of a search
+constexpr uint32_t CURRMOVE_INTERVAL_CS = 25;   // at most four a second
+constexpr size_t UCI_LINE = 1024;
 
 double ratio(double part, double whole) { return whole != 0 ? part / whole : 0.0; }
 
+uint32_t last_currmove_cs = 0;  // when the last currmove line went out
+
+// Per mille of the sampled transposition-table entries that hold a position.
+int hashfull() {
+  if (!ttable) return 0;
+  const uint32_t n = sizemask + 1 < HASHFULL_SAMPLE ? sizemask + 1 : HASHFULL_SAMPLE;
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (ttable[i].depth_bound & 0xffff0000u) ++used;
+  return int(used * 1000 / n);
+}
+
+// The UCI form: "info depth D score cp S|mate M [lowerbound|upperbound] nodes N nps X time T
+// [hashfull H] pv ...", the score from the side to move, mates in moves (negative: mated).
+void uci_line(FILE* stream, int depth, int kind, int score, double seconds) {
+  char line[UCI_LINE];
+  const long long nodes = static_cast<long long>(search_stats.search_nodes + search_stats.quies_nodes);
+  const long long ms = static_cast<long long>(seconds * 1000 + 0.5);
+  int n;
+  if (score > MATE_THRESHOLD)
+    n = std::snprintf(line, sizeof line, "info depth %d score mate %d", depth, (MATE_SCORE + 1 - score) / 2);
+  else if (score < -MATE_THRESHOLD)
+    n = std::snprintf(line, sizeof line, "info depth %d score mate -%d", depth, (MATE_SCORE + score + 1) / 2);
+  else
+    n = std::snprintf(line, sizeof line, "info depth %d score cp %d", depth, score);
+  if (kind == LINE_FAIL_HIGH) n += std::snprintf(line + n, sizeof line - size_t(n), " lowerbound");
+  if (kind == LINE_FAIL_LOW) n += std::snprintf(line + n, sizeof line - size_t(n), " upperbound");
+  n += std::snprintf(line + n, sizeof line - size_t(n), " nodes %lld nps %lld time %lld", nodes,
+                     ms > 0 ? nodes * 1000 / ms : 0, ms);
+  if (kind == LINE_ITERATION || kind == LINE_FINAL)
+    n += std::snprintf(line + n, sizeof line - size_t(n), " hashfull %d", hashfull());
+  move_entry moves[PV_ROWS];
+  const int count = legal_pv(moves, PV_ROWS);
+  if (count) n += std::snprintf(line + n, sizeof line - size_t(n), " pv");
+  char text[8];
+  for (int i = 0; i < count && size_t(n) + 8 < sizeof line; ++i)
+    n += std::snprintf(line + n, sizeof line - size_t(n), " %s", board::move_text(moves[i], text));
+  std::fprintf(stream, "%s\n", line);
+  std::fflush(stream);
+}
+
 }  // namespace
+
+int legal_pv(move_entry* line, int most) {
+  using namespace board;
+  // The moves are generated above the root's list, the only one in use when this is called.
+  constexpr int base = MAX_MOVES_PER_POSITION;
+  const int root_ply = ply;
+  int n = 0;
+  while (n < most && n < PV_ROWS && pv[0][n].move && ply + 1 < MAX_PLY_STATES) {
+    const move_entry& want = pv[0][n];
+    const int end = gen_moves(turn, base);
+    bool found = false;
+    for (int i = base; i < end && !found; ++i) {
+      move_entry& m = move_stack[i];
+      // A table move carries no promotion piece: the first one generated, as the search takes it.
+      if (m.move != want.move || (want.kind != TT_MOVE_MARK && m.promotion != want.promotion)) continue;
+      if (make_move(m, ply)) {
+        line[n] = m;
+        found = true;
+      }
+      Undo_move(m, ply);
+    }
+    clear_moves(base, end);
+    if (!found) break;
+    make_move(line[n], ply);
+    ++ply;
+    turn = other_colour(turn);
+    ++n;
+  }
+  while (ply > root_ply) {
+    --ply;
+    turn = other_colour(turn);
+    Undo_move(line[ply - root_ply], ply);
+  }
+  return n;
+}
+
+void root_move_begins(int depth, const move_entry& move, int number, int stack_index) {
+  if (frame::search_state == frame::STATE_ANALYSING) {
+    analysis_root_info[0] = number;
+    analysis_root_info[1] = stack_index;
+    analysis_root_info[2] = depth;
+  }
+  if (!frame::flag(frame::FLAG_UCI)) return;
+  const uint32_t now = clock_cs();
+  if (now - uint32_t(time_settings.start_time) < CURRMOVE_AFTER_CS || now - last_currmove_cs < CURRMOVE_INTERVAL_CS)
+    return;
+  last_currmove_cs = now;
+  char text[8];
+  std::printf("info depth %d currmove %s currmovenumber %d\n", depth, board::move_text(move, text), number);
+  std::fflush(stdout);
+}
 
 void clear_search_stats() {
   std::memset(&search_stats, 0, sizeof search_stats);
@@ -26,6 +123,10 @@ void clear_search_stats() {
 
 void print_thinking(FILE* stream, int depth, int kind, int score, double seconds) {
   if (!frame::flag(frame::FLAG_POST)) return;
+  if (frame::flag(frame::FLAG_UCI)) {
+    uci_line(stream, depth, kind, score, seconds);
+    return;
+  }
   const char marker = kind >= 0 && kind <= LINE_FINAL ? MARKERS[kind] : '?';
   const long long evals = eval::eval_stats.eval_count;
   if (frame::flag(frame::FLAG_XBOARD)) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "frame/frame.h"
 #include "search/search.h"
 
 namespace search {
@@ -92,9 +93,13 @@ void ponder_hit_budget() {
   TimeSettings& t = time_settings;
   t.poll_evals = POLL_INTERVAL;
   t.allocated = budget();
-  std::printf("allocated were %ld 1/100 s\n", long(t.allocated));
-  t.allocated += t.start_time - int32_t(clock_cs());
-  std::printf("due to ponder this is %ld 1/100 s\n", long(t.allocated));
+  // Under UCI the clock given with "go ponder" is the engine's from the ponderhit on: the time
+  // pondered was the opponent's.
+  if (!frame::flag(frame::FLAG_UCI)) {
+    std::printf("allocated were %ld 1/100 s\n", long(t.allocated));
+    t.allocated += t.start_time - int32_t(clock_cs());
+    std::printf("due to ponder this is %ld 1/100 s\n", long(t.allocated));
+  }
   t.deadline = int32_t(clock_cs() + uint32_t(deadline_span(t.allocated)));
 }
 

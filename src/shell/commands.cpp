@@ -517,7 +517,7 @@ constexpr When ANALYZE_RULE = {{RUN, WAIT, WAIT, REFUSE}};
 // ---------------------------------------------------------------- the command list
 
 // Row n is command n. The order decides prefix matching: a prefix is the first command it
-// begins, unless a later one begins with it too.
+// begins, unless a later one begins with it too. UCI words are read only in full.
 constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_UNKNOWN,  "unknown",  ANYTIME,           unknown_command},
     {CMD_OO,       "o-o",      NEVER,             nullptr},
@@ -532,7 +532,7 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_POST,     "post",     ANYTIME,           post_command},
     {CMD_SAVE,     "save",     ANYTIME,           not_implemented},
     {CMD_RANDOM,   "random",   ANYTIME,           not_implemented},
-    {CMD_QUIT,     "quit",     ANYTIME,           quit_command},
+    {CMD_QUIT,     "quit",     ANYTIME,           quit_command, CONSOLE_WORD | UCI_WORD},
     {CMD_MATERIAL, "material", ANYTIME,           not_implemented},
     {CMD_EASY,     "easy",     AFTER_PONDERING,   easy_command},
     {CMD_HASH,     "hash",     AFTER_SEARCH,      hash_command},
@@ -577,6 +577,17 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_ACCEPTED, "accepted", ANYTIME,           no_action_command},
     {CMD_REJECTED, "rejected", ANYTIME,           no_action_command},
     {CMD_RESET,    "reset",    ANYTIME,           reset_command},
+    // UCI: "uci" enters the protocol (only the whole word, so that "u" still means "undo").
+    {CMD_UCI,        "uci",        AFTER_SEARCH, uci_command,        CONSOLE_EXACT | UCI_WORD},
+    {CMD_ISREADY,    "isready",    ANYTIME,      isready_command,    UCI_WORD},
+    {CMD_UCINEWGAME, "ucinewgame", AFTER_SEARCH, ucinewgame_command, UCI_WORD},
+    {CMD_POSITION,   "position",   AFTER_SEARCH, position_command,   UCI_WORD},
+    {CMD_SETOPTION,  "setoption",  AFTER_SEARCH, setoption_command,  UCI_WORD},
+    {CMD_UCI_GO,     "go",         AFTER_SEARCH, uci_go_command,     UCI_WORD},
+    {CMD_STOP,       "stop",       ANYTIME,      stop_command,       UCI_WORD},
+    {CMD_PONDERHIT,  "ponderhit",  ANYTIME,      ponderhit_command,  UCI_WORD},
+    {CMD_DEBUG,      "debug",      ANYTIME,      debug_command,      UCI_WORD},
+    {CMD_REGISTER,   "register",   ANYTIME,      register_command,   UCI_WORD},
 };
 
 namespace {
@@ -609,6 +620,7 @@ int run_command(int id) {
 }  // namespace
 
 int command_failed(const char* name) {
+  if (frame::flag(frame::FLAG_UCI)) return uci_command_failed(name);
   switch (command_error) {
     case ERR_UNKNOWN: frame::err_printf("Error (unknown command): %s", static_inbuf); break;
     case ERR_AMBIGUOUS: frame::err_printf("Error (ambiguous command): %s", static_inbuf); break;

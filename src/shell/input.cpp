@@ -139,13 +139,19 @@ int parse_command(const char* line) {
     command_error = ERR_EMPTY;
     return CMD_UNKNOWN;
   }
+  // In UCI mode only the protocol's own words count, written in full.
+  const uint8_t known = frame::flag(frame::FLAG_UCI) ? UCI_WORD : CONSOLE_WORD | CONSOLE_EXACT;
   for (int id = CMD_UNKNOWN + 1; id < COMMAND_COUNT; ++id) {
     const char* name = command_table[id].name;
-    if (std::strlen(name) == len && std::strncmp(name, line, len) == 0) return id;
+    if ((command_table[id].words & known) && std::strlen(name) == len && std::strncmp(name, line, len) == 0) return id;
+  }
+  if (known == UCI_WORD) {
+    command_error = ERR_UNKNOWN;
+    return CMD_UNKNOWN;
   }
   int first = CMD_UNKNOWN;
   for (int id = CMD_UNKNOWN + 1; id < COMMAND_COUNT; ++id) {
-    if (std::strncmp(command_table[id].name, line, len) != 0) continue;
+    if (!(command_table[id].words & CONSOLE_WORD) || std::strncmp(command_table[id].name, line, len) != 0) continue;
     if (!first) {
       first = id;
       continue;

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "board/board.h"
@@ -30,13 +31,25 @@ const char* platform_name() {
 #endif
 }
 
+// Whether the command line asks for UCI (--uci, or a prefix getopt takes for it): the banner
+// must stay off standard output before the options are read.
+bool uci_asked(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    const size_t n = std::strlen(argv[i]);
+    if (n >= 3 && std::strncmp(argv[i], "--uci", n) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The pending-input test looks at the descriptor itself, so stdio must not read ahead.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
-  std::printf("Morvelin %s, chess playing program.\n\n", frame::ENGINE_VERSION);
+  // A UCI front end reads only the protocol on standard output: banner and build lines go to the log.
+  const bool uci = uci_asked(argc, argv);
+  if (!uci) std::printf("Morvelin %s, chess playing program.\n\n", frame::ENGINE_VERSION);
   frame::log_open();
   if (std::signal(SIGINT, frame::sigint_handler) == SIG_ERR) frame::log_printf("Can't establish sigint handler");
   frame::set_defaults();
@@ -51,8 +64,12 @@ int main(int argc, char** argv) {
     return -1;
   }
   if (eval::init_pawn_table() == -1) return -1;
-  std::printf("Last compiled %s %s with %s.\n%s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
-              platform_name());
+  if (uci)
+    frame::log_printf("Last compiled %s %s with %s, %s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
+                      platform_name());
+  else
+    std::printf("Last compiled %s %s with %s.\n%s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
+                platform_name());
   if (frame::settings.test_mode != frame::TEST_NONE) {
     harness::run_tests();
     return 0;
@@ -69,5 +86,6 @@ int main(int argc, char** argv) {
     }
   }
   std::srand(unsigned(std::time(nullptr)));
+  if (frame::flag(frame::FLAG_UCI)) shell::uci_loop();
   shell::play();
 }

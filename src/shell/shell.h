@@ -23,7 +23,10 @@ enum CommandId : int {
   CMD_LEVEL, CMD_PONDER, CMD_SETBOARD, CMD_HARD, CMD_XBOARD, CMD_BOGOMIPS, CMD_BENCH, CMD_ANALYZE,
   CMD_EXIT, CMD_MOVE_NOW, CMD_STATUS, CMD_PING, CMD_BK, CMD_NAME, CMD_RATING, CMD_COMPUTER,
   CMD_ICS, CMD_PAUSE, CMD_RESUME, CMD_FRITZ, CMD_DRAW, CMD_RESULT, CMD_PROTOVER, CMD_ACCEPTED,
-  CMD_REJECTED, CMD_RESET, COMMAND_COUNT
+  CMD_REJECTED, CMD_RESET,
+  // The UCI protocol's commands ("quit" is shared).
+  CMD_UCI, CMD_ISREADY, CMD_UCINEWGAME, CMD_POSITION, CMD_SETOPTION, CMD_UCI_GO, CMD_STOP, CMD_PONDERHIT,
+  CMD_DEBUG, CMD_REGISTER, COMMAND_COUNT
 };
 
 // What a command does when it arrives: it runs, it waits until the search is over (the search
@@ -34,11 +37,17 @@ struct When {
 };
 static_assert(frame::STATE_IDLE == 0 && frame::STATE_ANALYSING == 3, "When holds one rule per search state");
 
+// Which protocol knows a command word, and how the word is recognised.
+constexpr uint8_t CONSOLE_WORD = 1;   // console and xboard: the word, or a prefix of it that no later word shares
+constexpr uint8_t CONSOLE_EXACT = 2;  // console and xboard: the whole word only, so that no prefix changes meaning
+constexpr uint8_t UCI_WORD = 4;       // UCI mode: the whole word (UCI has no abbreviations)
+
 struct Command {
   CommandId id;        // its row in command_table
   const char* name;    // the word, read in full or by a prefix
   When when;           // whether it runs, waits or is refused in each search state
   int (*run)(int id);  // carries it out: 1 done, 0 to wait for the search's end, -1 failed (reply written)
+  uint8_t words = CONSOLE_WORD;  // *_WORD bits: the protocols that know it and how it is read
 };
 extern const Command command_table[COMMAND_COUNT];  // every command, in id order
 
@@ -143,5 +152,48 @@ int do_analyse();
 int init_analysis();
 void leave_analysis();
 void print_analysis_status();
+
+// ---------------------------------------------------------------- UCI protocol
+
+// The longest UCI line: a position command with the moves of a very long game.
+constexpr int UCI_LINE_SIZE = 16384;
+extern char uci_line[UCI_LINE_SIZE];  // the UCI command line being carried out, without its line end
+extern bool uci_debug;                // "debug on": the engine says more in info strings
+
+// The command handlers of the UCI rows of command_table.
+int uci_command(int id);
+int isready_command(int id);
+int ucinewgame_command(int id);
+int position_command(int id);
+int setoption_command(int id);
+int uci_go_command(int id);
+int stop_command(int id);
+int ponderhit_command(int id);
+int debug_command(int id);
+int register_command(int id);
+// The UCI form of the error replies: an info string; -1.
+int uci_command_failed(const char* name);
+
+// Writes "info string " and the formatted text as one line.
+void uci_info(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Enters UCI mode (if not yet in it) and reads UCI commands for the rest of the run.
+[[noreturn]] void uci_loop();
+// Reads one line into uci_line; false at the end of input.
+bool read_uci_line();
+// The command id of uci_line; unknown words before a command are dropped from it with an info string.
+int parse_uci_line();
+// The search's input hook in UCI mode: every line is a command, whatever the search state.
+void uci_poll_input();
+
+// The options: their announcement for "uci", and "setoption".
+void print_uci_options();
+// Sets the named option (any case) from `value` (nullptr: none given); false, with an info
+// string saying why, when the name is unknown or the value is refused.
+bool set_uci_option(const char* name, const char* value);
+int move_overhead_ms();        // "Move Overhead": kept back from the clock of every search
+bool uci_analyse_mode();       // "UCI_AnalyseMode": the front end analyses, the book stays out of it
+
+// After "ucinewgame": the game on the board is the start position with no moves played.
+void uci_game_at_start();
 
 }  // namespace shell

@@ -19,7 +19,8 @@ TEST(HarnessOptions, HelpPrintsTheUsageAndEnds) {
         "Usage: " MORVELIN_BINARY
         " [options]\nOptions:\n-h | --help                  \t\tThis screen.\n-v | --version               "
         "\t\tProgram version.\n-p | --ponder                \t\tPermanent brain off.\n-x | --xboard         "
-        "       \t\tForce XBoard/WinBoard mode.\n-f | --file <filename>       \t\tRead from epd testfile.\n"
+        "       \t\tForce XBoard/WinBoard mode.\n--uci                        \t\tSpeak UCI from the start (or "
+        "send \"uci\" first).\n-f | --file <filename>       \t\tRead from epd testfile.\n"
         "--fulleval                   \t\tNo lazy evals.\n--null                       \t\tNever use null "
         "move.\n--book {on,off,<book_file_name>}\n-t | --test {solve,see,eval,search,movegen,make} \n\tIn "
         "conjunction with file.\n--bench                      \t\tSome standard numbers\n--maxdepth "

@@ -66,8 +66,45 @@ TEST_F(InputTest, AmbiguityWarningOnlyOutsideXboardMode) {
 
 // Every name is read back as its own command, whatever longer names share its start.
 TEST_F(InputTest, EveryCommandNameIsReadAsItself) {
-  for (int id = 1; id < shell::COMMAND_COUNT; ++id)
-    EXPECT_EQ(shell::parse_command(shell::command_table[id].name), id) << shell::command_table[id].name;
+  for (int id = 1; id < shell::COMMAND_COUNT; ++id) {
+    const shell::Command& c = shell::command_table[id];
+    if (c.words & (shell::CONSOLE_WORD | shell::CONSOLE_EXACT)) {
+      frame::settings.flags &= ~frame::FLAG_UCI;
+      EXPECT_EQ(shell::parse_command(c.name), id) << c.name;
+    }
+    if (c.words & shell::UCI_WORD) {
+      frame::settings.flags |= frame::FLAG_UCI;
+      EXPECT_EQ(shell::parse_command(c.name), id) << c.name << " in UCI mode";
+    }
+  }
+}
+
+// UCI words are read in full and only in UCI mode, and there every word is read in full; "uci"
+// itself is known to the console too, but no prefix of it is.
+TEST_F(InputTest, UciWordsByProtocol) {
+  using namespace shell;
+  const CommandCase console[] = {
+      {"uci\n", CMD_UCI, ERR_NONE},         {"u\n", CMD_UNDO, ERR_NONE},
+      {"go\n", CMD_GO, ERR_NONE},           {"isready\n", CMD_UNKNOWN, ERR_UNKNOWN},
+      {"position\n", CMD_UNKNOWN, ERR_UNKNOWN}, {"stop\n", CMD_UNKNOWN, ERR_UNKNOWN},
+  };
+  const CommandCase uci[] = {
+      {"go depth 3\n", CMD_UCI_GO, ERR_NONE}, {"quit\n", CMD_QUIT, ERR_NONE},
+      {"q\n", CMD_UNKNOWN, ERR_UNKNOWN},      {"isread\n", CMD_UNKNOWN, ERR_UNKNOWN},
+      {"new\n", CMD_UNKNOWN, ERR_UNKNOWN},    {"uci\n", CMD_UCI, ERR_NONE},
+      {"\n", CMD_UNKNOWN, ERR_EMPTY},
+  };
+  ::testing::internal::CaptureStderr();
+  for (const auto& c : console) {
+    EXPECT_EQ(parse_command(c.line), c.id) << c.line;
+    EXPECT_EQ(command_error, c.error) << c.line;
+  }
+  frame::settings.flags |= frame::FLAG_UCI;
+  for (const auto& c : uci) {
+    EXPECT_EQ(parse_command(c.line), c.id) << c.line;
+    EXPECT_EQ(command_error, c.error) << c.line;
+  }
+  ::testing::internal::GetCapturedStderr();
 }
 
 struct CoordCase {

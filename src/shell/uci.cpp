@@ -1,0 +1,209 @@
+// The UCI protocol's frame: entering it, the engine's announcement, the line reader, the loop
+// that reads commands, the input hook of its searches, and the small commands.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/frame.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+char uci_line[UCI_LINE_SIZE];  // the UCI command line being carried out, without its line end
+bool uci_debug = false;        // "debug on": the engine says more in info strings
+
+namespace {
+
+constexpr const char* AUTHOR = "the Morvelin developers";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void print_identity() {
+  std::printf("id name %s\nid author %s\n", frame::ENGINE_NAME, AUTHOR);
+  print_uci_options();
+  std::printf("uciok\n");
+  std::fflush(stdout);
+}
+
+// Runs what the loop read, then whatever a search put aside meanwhile (its line is still in
+// uci_line: a search reads no further once it has put a command aside).
+void run_uci_line() {
+  int id = parse_uci_line();
+  for (;;) {
+    if (do_command(id) == -1) frame::log_printf("uci: command %d failed.\n", id);
+    if (!frame::saved_command) return;
+    id = frame::saved_command;
+    frame::saved_command = 0;
+  }
+}
+
+}  // namespace
+
+void uci_info(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::printf("info string %s\n", text);
+  std::fflush(stdout);
+}
+
+bool read_uci_line() {
+  size_t n = 0;
+  size_t read = 0;  // bytes taken from the stream, the line end included
+  bool too_long = false;
+  int c;
+  while ((c = std::getc(stdin)) != EOF) {
+    ++read;
+    if (c == '\n') break;
+    if (n + 1 < sizeof uci_line)
+      uci_line[n++] = char(c);
+    else
+      too_long = true;
+  }
+  input_pending = input_pending > int(read) ? input_pending - int(read) : 0;
+  if (read == 0) {
+    uci_line[0] = '\0';
+    if (std::ferror(stdin)) std::perror("morv2:input:read_uci_line");
+    std::clearerr(stdin);
+    return false;
+  }
+  while (n > 0 && is_blank(uci_line[n - 1])) --n;
+  uci_line[n] = '\0';
+  frame::log_printf("uci< %.200s\n", uci_line);
+  if (too_long) {
+    // A cut line could be a different command (a position without its last moves): none of it runs.
+    uci_info("a line of %zu characters was ignored: the longest is %d", read - 1, UCI_LINE_SIZE - 1);
+    uci_line[0] = '\0';
+  }
+  return true;
+}
+
+int parse_uci_line() {
+  char* p = uci_line;
+  for (;;) {
+    while (*p && is_blank(*p)) ++p;
+    const int id = parse_command(p);
+    if (id != CMD_UNKNOWN || command_error == ERR_EMPTY) {
+      if (p != uci_line) {
+        // The protocol asks for the rest of a line whose first words are unknown to be read on.
+        int skipped = int(p - uci_line);
+        while (skipped > 0 && is_blank(uci_line[skipped - 1])) --skipped;
+        uci_info("ignored before \"%s\": %.*s", command_table[id].name, skipped, uci_line);
+        std::memmove(uci_line, p, std::strlen(p) + 1);
+      }
+      return id;
+    }
+    while (*p && !is_blank(*p)) ++p;
+    while (*p && is_blank(*p)) ++p;
+    if (!*p) {
+      command_error = ERR_UNKNOWN;
+      return CMD_UNKNOWN;
+    }
+  }
+}
+
+int uci_command_failed(const char* name) {
+  switch (command_error) {
+    case ERR_EMPTY: break;
+    case ERR_NOT_LEGAL: uci_info("%s is not possible now", name); break;
+    case ERR_FAILED: uci_info("command failed: %.400s", uci_line); break;
+    default: uci_info("unknown command: %.400s", uci_line); break;
+  }
+  return -1;
+}
+
+void uci_poll_input() {
+  if (!check_input()) return;
+  if (!read_uci_line()) {
+    // The front end has gone: the search ends, and the loop meets the end of input again.
+    frame::stop_search = 1;
+    return;
+  }
+  const int id = parse_uci_line();
+  if (do_command(id) == 0) {
+    frame::saved_command = id;
+    frame::stop_search = 1;
+  }
+}
+
+void uci_loop() {
+  if (!frame::flag(frame::FLAG_UCI)) {
+    frame::settings.flags = (frame::settings.flags | frame::FLAG_UCI | frame::FLAG_POST) & ~frame::FLAG_XBOARD;
+    frame::log_printf("UCI mode.\n");
+  }
+  search::input_hook = uci_poll_input;
+  for (;;) {
+    if (!read_uci_line()) frame::fatal_printf("EOF encountered while reading input.");
+    run_uci_line();
+  }
+}
+
+// ---------------------------------------------------------------- the small commands
+
+int uci_command(int) {
+  if (frame::flag(frame::FLAG_UCI)) {
+    print_identity();
+    return 1;
+  }
+  // The console's prompt is still open on the line: the announcement starts on a line of its own.
+  if (!frame::flag(frame::FLAG_XBOARD)) std::printf("\n");
+  frame::settings.flags = (frame::settings.flags | frame::FLAG_UCI | frame::FLAG_POST) & ~frame::FLAG_XBOARD;
+  frame::log_printf("UCI mode.\n");
+  print_identity();
+  uci_loop();
+}
+
+int isready_command(int) {
+  std::printf("readyok\n");
+  return 1;
+}
+
+int ucinewgame_command(int) {
+  search::new_position(nullptr);
+  search::time_defaults();
+  if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
+  uci_game_at_start();
+  frame::log_printf("NEW game.\n");
+  return 1;
+}
+
+int stop_command(int) {
+  if (frame::search_state != frame::STATE_IDLE) frame::stop_search = 1;
+  return 1;
+}
+
+int ponderhit_command(int) {
+  if (frame::search_state != frame::STATE_PONDERING) {
+    uci_info("ponderhit ignored: the engine is not pondering");
+    return 1;
+  }
+  // The search goes on as the engine's own; its budget counts from now (search::ponder_hit_budget).
+  frame::search_state = frame::STATE_THINKING;
+  return 1;
+}
+
+int debug_command(int) {
+  const char* p = uci_line + std::strlen("debug");
+  while (*p && is_blank(*p)) ++p;
+  if (std::strcmp(p, "on") == 0) {
+    uci_debug = true;
+  } else if (std::strcmp(p, "off") == 0) {
+    uci_debug = false;
+  } else {
+    uci_info("debug takes on or off, not \"%.100s\"", p);
+    return -1;
+  }
+  uci_info("debug %s", uci_debug ? "on" : "off");
+  return 1;
+}
+
+int register_command(int) {
+  uci_info("Morvelin needs no registration");
+  return 1;
+}
+
+}  // namespace shell

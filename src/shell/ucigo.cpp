@@ -1,0 +1,263 @@
+// The UCI go command: its limits, the clock given to the time policy, the book, the search in
+// the state the limits ask for, and exactly one bestmove, also after stop, for a position with
+// one legal move and for one with none.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "frame/frame.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int NOT_GIVEN = -1;
+constexpr int MS_PER_CS = 10;
+constexpr int CS_PER_TENTH = 10;
+
+// What a go command asks for; times in milliseconds, NOT_GIVEN where the command is silent.
+struct GoLimits {
+  int time[2] = {NOT_GIVEN, NOT_GIVEN};  // wtime, btime
+  int increment[2] = {0, 0};             // winc, binc
+  int moves_to_go = 0;
+  int move_time = NOT_GIVEN;
+  int depth = 0;       // 0: the engine's own maximum
+  int64_t nodes = 0;   // 0: no limit
+  int mate = 0;        // moves
+  bool infinite = false;
+  bool ponder = false;
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+const char* next_word(const char* p, char* out, size_t size) {
+  while (*p && is_blank(*p)) ++p;
+  size_t n = 0;
+  while (*p && !is_blank(*p)) {
+    if (n + 1 < size) out[n++] = *p;
+    ++p;
+  }
+  out[n] = '\0';
+  return p;
+}
+
+bool read_int64(const char* word, int64_t& value) {
+  char* end = nullptr;
+  const long long v = std::strtoll(word, &end, 10);
+  if (end == word || *end) return false;
+  value = v;
+  return true;
+}
+
+// The number after a keyword, held to 0..INT32_MAX (a clock that has run out may come negative).
+bool number_after(const char*& p, const char* keyword, int64_t& value) {
+  char word[32];
+  const char* after = next_word(p, word, sizeof word);
+  if (!read_int64(word, value)) {
+    uci_info("go: %s wants a number; ignored", keyword);
+    return false;
+  }
+  p = after;
+  if (value < 0) value = 0;
+  return true;
+}
+
+int held_int(int64_t v) { return v > INT32_MAX ? INT32_MAX : int(v); }
+
+bool looks_like_move(const char* w) {
+  return std::strlen(w) >= 4 && board::is_file_char(w[0]) && board::is_rank_char(w[1]) &&
+         board::is_file_char(w[2]) && board::is_rank_char(w[3]);
+}
+
+GoLimits read_limits() {
+  GoLimits g;
+  const char* p = uci_line + std::strlen("go");
+  char word[64];
+  for (p = next_word(p, word, sizeof word); *word; p = next_word(p, word, sizeof word)) {
+    int64_t v = 0;
+    const int side = word[0] == 'w' ? 0 : 1;
+    if (!std::strcmp(word, "wtime") || !std::strcmp(word, "btime")) {
+      if (number_after(p, word, v)) g.time[side] = held_int(v);
+    } else if (!std::strcmp(word, "winc") || !std::strcmp(word, "binc")) {
+      if (number_after(p, word, v)) g.increment[side] = held_int(v);
+    } else if (!std::strcmp(word, "movestogo")) {
+      if (number_after(p, word, v)) g.moves_to_go = held_int(v);
+    } else if (!std::strcmp(word, "movetime")) {
+      if (number_after(p, word, v)) g.move_time = held_int(v);
+    } else if (!std::strcmp(word, "depth")) {
+      if (number_after(p, word, v)) g.depth = v < 1 ? 1 : held_int(v);
+    } else if (!std::strcmp(word, "nodes")) {
+      if (number_after(p, word, v)) g.nodes = v < 1 ? 1 : v;
+    } else if (!std::strcmp(word, "mate")) {
+      if (number_after(p, word, v)) g.mate = v < 1 ? 1 : held_int(v);
+    } else if (!std::strcmp(word, "infinite")) {
+      g.infinite = true;
+    } else if (!std::strcmp(word, "ponder")) {
+      g.ponder = true;
+    } else if (!std::strcmp(word, "searchmoves")) {
+      // The root searches every move: the list is read past and said to be unused.
+      for (char move[16];;) {
+        const char* after = next_word(p, move, sizeof move);
+        if (!*move || !looks_like_move(move)) break;
+        p = after;
+      }
+      uci_info("go: searchmoves is not supported; every move is searched");
+    } else {
+      uci_info("go: unknown token %s ignored", word);
+    }
+  }
+  return g;
+}
+
+// The legal moves of the position on the board.
+int legal_moves() {
+  using namespace board;
+  const int end = gen_moves(turn, 0);
+  int legal = 0;
+  for (int i = 0; i < end; ++i) {
+    if (make_move(move_stack[i], 0)) ++legal;
+    Undo_move(move_stack[i], 0);
+  }
+  clear_moves(0, end);
+  return legal;
+}
+
+// The first legal move in generation order: the answer of a search stopped before it had one.
+bool first_legal_move(board::move_entry& out) {
+  using namespace board;
+  const int end = gen_moves(turn, 0);
+  bool found = false;
+  for (int i = 0; i < end && !found; ++i) {
+    if (make_move(move_stack[i], 0)) {
+      out = move_stack[i];
+      found = true;
+    }
+    Undo_move(move_stack[i], 0);
+  }
+  clear_moves(0, end);
+  return found;
+}
+
+// Fills the time record for the policy from the limits; the state the search runs in.
+int set_clock(const GoLimits& g) {
+  search::TimeSettings& t = search::time_settings;
+  const int side = board::turn == board::WHITE ? 0 : 1;
+  const int overhead = move_overhead_ms();
+  if (g.move_time != NOT_GIVEN) {
+    const int ms = g.move_time > overhead ? g.move_time - overhead : 0;
+    t.clock_mode = 0;
+    t.move_time = ms / (MS_PER_CS * CS_PER_TENTH) > 0 ? ms / (MS_PER_CS * CS_PER_TENTH) : 1;
+    return frame::STATE_THINKING;
+  }
+  if (g.time[side] != NOT_GIVEN) {
+    const int ms = g.time[side] > overhead ? g.time[side] - overhead : 0;
+    t.clock_mode = 1;
+    t.own_clock = ms / MS_PER_CS;
+    t.opp_clock = g.time[1 - side] != NOT_GIVEN ? g.time[1 - side] / MS_PER_CS : t.own_clock;
+    t.increment = g.increment[side] / 1000;
+    t.moves_per_control = g.moves_to_go;
+    return frame::STATE_THINKING;
+  }
+  // No clock: a depth, node or mate limit searches until it is reached; a bare go takes the
+  // engine's own time per move.
+  if (g.depth || g.nodes || g.mate) return frame::STATE_ANALYSING;
+  t.clock_mode = 0;
+  return frame::STATE_THINKING;
+}
+
+// A search that must not answer before the front end says so (infinite, ponder) waits here
+// once it is done: for stop, ponderhit, or a command that needs the engine idle.
+void wait_for_release(int state) {
+  while (!frame::stop_search && !frame::saved_command && frame::search_state == state) {
+    if (!read_uci_line()) return;  // the front end has gone: the answer, then the loop ends the run
+    const int id = parse_uci_line();
+    if (do_command(id) == 0) frame::saved_command = id;
+  }
+}
+
+void send_bestmove(const board::move_entry* best, const board::move_entry* ponder) {
+  char b[8], p[8];
+  if (!best) {
+    std::printf("bestmove 0000\n");
+  } else if (ponder && frame::flag(frame::FLAG_PONDER)) {
+    std::printf("bestmove %s ponder %s\n", board::move_text(*best, b), board::move_text(*ponder, p));
+  } else {
+    std::printf("bestmove %s\n", board::move_text(*best, b));
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int uci_go_command(int) {
+  const GoLimits g = read_limits();
+  const bool hold = g.infinite || g.ponder;  // the answer waits for stop or ponderhit
+  search::clear_search_stats();
+
+  if (legal_moves() == 0) {
+    std::printf("info depth 0 score %s\n", board::in_check() ? "mate 0" : "cp 0");
+    if (hold) {
+      frame::search_state = g.ponder ? frame::STATE_PONDERING : frame::STATE_ANALYSING;
+      frame::stop_search = 0;
+      wait_for_release(frame::search_state);
+      frame::search_state = frame::STATE_IDLE;
+    }
+    send_bestmove(nullptr, nullptr);
+    return 1;
+  }
+
+  // The book answers a move in a game; not an analysis, nor a search asked for by its depth,
+  // nodes or mate.
+  const bool book_allowed = !g.infinite && !uci_analyse_mode() && !g.depth && !g.nodes && !g.mate;
+  if (book_allowed && frame::flag(frame::FLAG_BOOK) && game_book_probe()) {
+    const board::move_entry move = search::pv[0][0];
+    char text[8];
+    uci_info("book move %s", board::move_text(move, text));
+    if (g.ponder) {
+      frame::search_state = frame::STATE_PONDERING;
+      frame::stop_search = 0;
+      wait_for_release(frame::STATE_PONDERING);
+      frame::search_state = frame::STATE_IDLE;
+    }
+    send_bestmove(&move, nullptr);
+    return 1;
+  }
+
+  const int32_t user_move_time = search::time_settings.move_time;
+  int state = set_clock(g);
+  if (g.infinite) state = frame::STATE_ANALYSING;
+  if (g.ponder) state = frame::STATE_PONDERING;  // the clock given applies from the ponderhit
+  int depth = g.depth ? g.depth : frame::settings.max_depth;
+  if (g.mate && 2 * g.mate - 1 < depth) depth = 2 * g.mate - 1;
+  if (depth > search::MAX_SEARCH_PLY) depth = search::MAX_SEARCH_PLY;
+  if (uci_debug)
+    uci_info("go: depth %d, %s, clock %d cs, moves to go %d, overhead %d ms", depth,
+             state == frame::STATE_THINKING ? "thinking" : state == frame::STATE_PONDERING ? "pondering" : "no clock",
+             search::time_settings.clock_mode ? search::time_settings.own_clock : search::time_settings.move_time * 10,
+             g.moves_to_go, move_overhead_ms());
+
+  search::node_limit = g.nodes;
+  search::time_settings.start_time = int32_t(search::clock_cs());
+  search::iterate(depth < 1 ? 1 : depth, state, nullptr);
+  search::node_limit = 0;
+  // A ponder search that became the engine's own (ponderhit) answers at once.
+  if (hold && (frame::search_state == frame::STATE_PONDERING || frame::search_state == frame::STATE_ANALYSING))
+    wait_for_release(frame::search_state);
+  frame::search_state = frame::STATE_IDLE;
+  search::time_settings.move_time = user_move_time;
+
+  board::move_entry line[2];
+  const int legal = search::legal_pv(line, 2);
+  if (legal == 0) {
+    frame::log_printf("uci: the search left no legal move; the first legal move is sent.\n");
+    first_legal_move(line[0]);
+  }
+  send_bestmove(&line[0], legal == 2 ? &line[1] : nullptr);
+  return 1;
+}
+
+}  // namespace shell
