@@ -598,13 +598,16 @@ constexpr bool never_runs(const When& when) {
   return true;
 }
 
+// That every row which may run has a handler is a unit test: a handler defined in another file
+// is no constant where null-pointer checks are kept (the sanitizer build).
 constexpr bool rows_in_id_order() {
-  for (int i = 0; i < COMMAND_COUNT; ++i)
-    if (command_table[i].id != i || (command_table[i].run == nullptr) != never_runs(command_table[i].when))
-      return false;
+  for (int i = 0; i < COMMAND_COUNT; ++i) {
+    if (command_table[i].id != i) return false;
+    if (never_runs(command_table[i].when) && command_table[i].run != nullptr) return false;
+  }
   return true;
 }
-static_assert(rows_in_id_order(), "row n of the command table is command n, with a handler unless it never runs");
+static_assert(rows_in_id_order(), "row n of the command table is command n, without a handler if it never runs");
 
 // Carries out one command, or puts it aside or refuses it, as its row says for the search state.
 int run_command(int id) {

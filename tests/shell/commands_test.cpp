@@ -19,6 +19,15 @@ struct Reply {
   std::string out, err;
 };
 
+// Every row that may run in some search state has its handler (a row that never runs has none:
+// the build checks that).
+TEST(CommandTable, EveryRowThatRunsHasAHandler) {
+  for (const shell::Command& c : shell::command_table) {
+    const bool runs = std::any_of(std::begin(c.when.in), std::end(c.when.in), [](shell::Rule r) { return r == shell::RUN; });
+    EXPECT_EQ(c.run != nullptr, runs) << c.name;
+  }
+}
+
 class CommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
