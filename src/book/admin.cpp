@@ -24,10 +24,18 @@ const char* const strategy_lines[8] = {
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
-// Reads a whole decimal or floating-point word; false when the word is not one.
+// The next word of the line whose last word ended with `ended`; "" when the line is over, for
+// the next line is not the administration's to take.
+int word_on_line(FILE* input, char* word, size_t size, int ended) {
+  word[0] = '\0';
+  return is_blank(ended) ? read_word(input, word, size, true) : ended;
+}
+
+// Reads a whole decimal or floating-point word from the rest of the line; false when the word
+// is not one or there is none.
 bool read_long(FILE* input, long& value, int& ended) {
   char word[64];
-  ended = read_word(input, word, sizeof word, false);
+  ended = word_on_line(input, word, sizeof word, ended);
   char* stop = nullptr;
   value = std::strtol(word, &stop, 10);
   return word[0] && *stop == '\0';
@@ -35,7 +43,7 @@ bool read_long(FILE* input, long& value, int& ended) {
 
 bool read_double(FILE* input, double& value, int& ended) {
   char word[64];
-  ended = read_word(input, word, sizeof word, false);
+  ended = word_on_line(input, word, sizeof word, ended);
   char* stop = nullptr;
   value = std::strtod(word, &stop);
   return word[0] && *stop == '\0';
@@ -140,11 +148,8 @@ void book_up(FILE* input) {
     book_file = nullptr;
     std::printf("book file disabled.\n");
   } else if (!std::strcmp(word, "on")) {
-    if (!book_file) {
-      char name[1040];
-      std::snprintf(name, sizeof name, "%s/book.bin", ".");
-      if (open_book(name, &book_file)) std::printf("book file enabled.\n");
-    }
+    // The default book, from the same places as at start-up.
+    if (!book_file && open_default_book(&book_file)) std::printf("book file enabled.\n");
   } else if (!std::strcmp(word, "played")) {
     double p;
     if (read_double(input, p, ended)) {
@@ -162,10 +167,11 @@ void book_up(FILE* input) {
       std::printf("%s", USAGE);
     }
   } else if (!std::strcmp(word, "mask")) {
-    char which[32], chars[256];
-    ended = read_word(input, which, sizeof which, false);
-    if (!std::strcmp(which, "accept") || !std::strcmp(which, "reject")) {
-      ended = read_word(input, chars, sizeof chars, false);
+    char which[32], chars[256] = "";
+    ended = word_on_line(input, which, sizeof which, ended);
+    const bool known = !std::strcmp(which, "accept") || !std::strcmp(which, "reject");
+    if (known) ended = word_on_line(input, chars, sizeof chars, ended);
+    if (known && chars[0]) {
       const uint32_t mask = parse_mask(chars);
       if (which[0] == 'a') {
         book_accept_mask = mask;

@@ -380,14 +380,20 @@ int bogomips_command(int) {
 }
 
 // The benchmark keeps the game's position and clock itself, the game record is kept here; play
-// goes on afterwards.
+// goes on afterwards. A command put aside during the benchmark ("quit" among them) ended it and
+// is carried out now, as after any search.
 int bench_command(int) {
   const GameSnapshot game = save_game();
   const int mode = frame::settings.test_mode;
   frame::settings.test_mode = frame::TEST_BENCH;
+  frame::saved_command = 0;
   harness::run_benchmark();
   frame::settings.test_mode = mode;
   restore_game(game);
+  if (const int waiting = frame::saved_command) {
+    frame::saved_command = 0;
+    do_command(waiting);
+  }
   return 1;
 }
 
@@ -616,6 +622,7 @@ int command_failed(const char* name) {
     case ERR_NOT_IMPLEMENTED: frame::err_printf("Error (command not implemented): %s\n", name); break;
     case ERR_EMPTY: break;
     case ERR_FAILED: frame::err_printf("Error (executing command failed): %s", static_inbuf); break;
+    case ERR_TOO_LONG: frame::err_printf("Error (line too long): %s\n", name); break;
     case ERR_NONE: frame::err_printf("Error (no reason available): %s", static_inbuf); break;
     default: frame::err_printf("Error (generic error - sorry.).\n"); break;
   }
