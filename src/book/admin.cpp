@@ -49,8 +49,9 @@ bool read_double(FILE* input, double& value, int& ended) {
   return word[0] && *stop == '\0';
 }
 
-// "create" and "add": an optional file name and, after it, an optional max ply.
-int build_command(FILE* input, bool create, int ended) {
+// "create" and "add": an optional file name and, after it, an optional max ply. Without a file
+// name the games are typed on `console`.
+int build_command(FILE* input, FILE* console, bool create, int ended) {
   char name[1024] = "";
   int max_ply = 40;
   if (is_blank(ended)) {
@@ -70,7 +71,7 @@ int build_command(FILE* input, bool create, int ended) {
       else if (number[0]) std::printf("max ply %s is not a number, using %d.\n", number, max_ply);
     }
   }
-  FILE* games = input;
+  FILE* games = console;
   if (name[0]) {
     games = std::fopen(name, "r");
     if (!games) {
@@ -79,14 +80,14 @@ int build_command(FILE* input, bool create, int ended) {
     }
   }
   if (!create) {
-    if (games != input) std::fclose(games);
+    if (games != console) std::fclose(games);
     std::printf("%s", USAGE);
     return ended;
   }
-  if (games == input) {
+  if (games == console) {
     // Typed games end at the word "end", whose line the builder finishes reading.
     create_book(games, true, max_ply);
-    return '\n';
+    return games == input ? '\n' : ended;
   }
   create_book(games, false, max_ply);
   std::fclose(games);
@@ -138,11 +139,11 @@ int read_word(FILE* input, char* word, size_t size, bool same_line, bool* cut) {
   return c;
 }
 
-void book_up(FILE* input) {
+void book_up(FILE* input, FILE* console) {
   char word[256];
   int ended = read_word(input, word, sizeof word, false);
   if (!std::strcmp(word, "create") || !std::strcmp(word, "add")) {
-    ended = build_command(input, word[0] == 'c', ended);
+    ended = build_command(input, console ? console : input, word[0] == 'c', ended);
   } else if (!std::strcmp(word, "off")) {
     if (book_file) std::fclose(book_file);
     book_file = nullptr;

@@ -66,8 +66,9 @@ int book_status();
 // more than OUT_OF_BOOK_PLIES past it has left the book. nullptr: no game, no such limit.
 constexpr int OUT_OF_BOOK_PLIES = 10;
 int book_probe(int game_plies, int* last_book_ply);
-// The book administration ("book admin"): reads its word from `input`.
-void book_up(FILE* input);
+// The book administration ("book admin"): reads its word and what follows it on that line from
+// `input`; the games of a create without a file name are typed on `console` (`input` when none).
+void book_up(FILE* input, FILE* console = nullptr);
 
 // Flag bits of mask characters ("!!", "!", "??", "?", "=", "0".."9", "a".."f", "*").
 uint32_t parse_mask(const char* text);

@@ -188,7 +188,18 @@ int book_command(int) {
     // The book builder leaves the start position on the board; the game's position must come back.
     board::PositionSnapshot snapshot;
     board::save_position(snapshot);
-    book::book_up(stdin);
+    while (*p && is_blank(*p)) ++p;
+    if (*p) {
+      // "book admin random 3": the administration's words are on this line, not the next one.
+      char words[sizeof static_inbuf];
+      std::snprintf(words, sizeof words, "%s", p);
+      FILE* line = fmemopen(words, std::strlen(words), "r");
+      if (!line) return execution_failed();
+      book::book_up(line, stdin);
+      std::fclose(line);
+    } else {
+      book::book_up(stdin);
+    }
     input_pending = 0;  // the administration read standard input itself: what was counted is gone
     board::restore_position(snapshot);
   } else if (std::strcmp(word, "on") == 0) {

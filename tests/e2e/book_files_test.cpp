@@ -94,16 +94,21 @@ TEST(BookFiles, ABuildThatStoresNothingKeepsTheOldBook) {
   }
 }
 
-// Every line after the administration's own is read as a command: the pongs all come.
+// Every line after the administration's own is read as a command: the pongs all come. The
+// administration's words may also follow "book admin" on its own line.
 TEST(BookFiles, TheAdministrationTakesOnlyItsOwnLines) {
   EngineProcess engine;
+  write_file(engine.dir() + "/games.pgn", games_opening_with("d4"));
   const std::string out =
       session(engine, {"xboard", "book admin", "create", "end", "ping 5", "ping 6", "book admin", "random", "ping 7",
                        "book admin", "mask accept", "ping 8", "book admin", "played", "ping 9", "book admin",
-                       "lower", "ping 10"});
-  for (int n = 5; n <= 10; ++n) EXPECT_TRUE(has(out, "pong " + std::to_string(n) + "\n")) << n << out;
+                       "lower", "ping 10", "book admin random 3", "ping 11", "book admin create games.pgn",
+                       "ping 12"});
+  for (int n = 5; n <= 12; ++n) EXPECT_TRUE(has(out, "pong " + std::to_string(n) + "\n")) << n << out;
   EXPECT_TRUE(has(out, "usage:  book edit/create/off [filename]\n")) << out;
   EXPECT_TRUE(has(out, "usage:  book mask accept|reject <chars>\n")) << out;
+  EXPECT_TRUE(has(out, "play best book lines.\npong 11\n")) << out;
+  EXPECT_TRUE(has(out, "book contains 3 unique positions.\n")) << out;
 }
 
 // A FIFO does not block the start-up, a folder is no book, and damage is said on standard error;
