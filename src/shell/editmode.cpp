@@ -77,13 +77,19 @@ int edit_mode() {
   std::memset(edit_board, 0, sizeof edit_board);
   std::printf("edit mode: Nc3 , c (change side), . (end editing) are valid cmds\n");
   int colour = WHITE;
-  char line[128];
+  char line[INPUT_LINE_SIZE];
   for (;;) {
     std::memset(line, 0, sizeof line);  // a short last line must not show what was read before
-    if (!std::fgets(line, sizeof line, stdin)) {
-      if (std::feof(stdin)) frame::fatal_printf("EOF encountered while reading input.");
+    size_t bytes = 0;
+    const LineRead read = read_input_line(stdin, line, sizeof line, bytes);
+    if (read == LineRead::END) frame::fatal_printf("EOF encountered while reading input.");
+    if (read == LineRead::ERROR) {
       std::perror("morv2:input:edit:fgets");
       std::clearerr(stdin);
+      continue;
+    }
+    if (read == LineRead::TOO_LONG) {
+      refuse_long_line(line);
       continue;
     }
     if (std::strncmp(line, "black", 5) == 0) {

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   const bool uci = uci_asked(argc, argv);
   if (!uci) std::printf("Morvelin %s, chess playing program.\n\n", frame::ENGINE_VERSION);
   frame::log_open();
+  frame::find_program_folder(argv[0]);
   if (std::signal(SIGINT, frame::sigint_handler) == SIG_ERR) frame::log_printf("Can't establish sigint handler");
   frame::set_defaults();
   search::input_hook = shell::poll_input;
@@ -70,18 +71,15 @@ int main(int argc, char** argv) {
   else
     std::printf("Last compiled %s %s with %s.\n%s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
                 platform_name());
-  if (frame::settings.test_mode != frame::TEST_NONE) {
-    harness::run_tests();
-    return 0;
-  }
+  if (frame::settings.test_mode != frame::TEST_NONE) return harness::run_tests();
 
   search::new_position(nullptr);
   if (!shell::init_the_game(&shell::the_game)) frame::fatal_printf("init_the_game");
   if (!book::book_file && frame::flag(frame::FLAG_BOOK)) {
-    if (book::open_book("book.bin", &book::book_file))
-      frame::log_printf("Using default opening book %s.\n", "book.bin");
+    if (book::open_default_book(&book::book_file))
+      frame::log_printf("Using default opening book %s.\n", book::book_name);
     else {
-      frame::err_printf("No default book file: %s", "book.bin");
+      frame::err_printf("No default book file: %s", book::DEFAULT_BOOK);
       frame::settings.flags &= ~frame::FLAG_BOOK;
     }
   }

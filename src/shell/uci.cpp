@@ -52,31 +52,25 @@ void uci_info(const char* format, ...) {
 }
 
 bool read_uci_line() {
-  size_t n = 0;
-  size_t read = 0;  // bytes taken from the stream, the line end included
-  bool too_long = false;
-  int c;
-  while ((c = std::getc(stdin)) != EOF) {
-    ++read;
-    if (c == '\n') break;
-    if (n + 1 < sizeof uci_line)
-      uci_line[n++] = char(c);
-    else
-      too_long = true;
-  }
-  input_pending = input_pending > int(read) ? input_pending - int(read) : 0;
-  if (read == 0) {
-    uci_line[0] = '\0';
-    if (std::ferror(stdin)) std::perror("morv2:input:read_uci_line");
+  size_t bytes = 0;
+  LineRead read;
+  while ((read = read_input_line(stdin, uci_line, sizeof uci_line, bytes)) == LineRead::ERROR) {
+    std::perror("morv2:input:read_uci_line");
     std::clearerr(stdin);
+  }
+  input_pending = input_pending > int(bytes) ? input_pending - int(bytes) : 0;
+  if (read == LineRead::END) {
+    std::clearerr(stdin);
+    uci_line[0] = '\0';
     return false;
   }
+  size_t n = std::strlen(uci_line);
   while (n > 0 && is_blank(uci_line[n - 1])) --n;
   uci_line[n] = '\0';
   frame::log_printf("uci< %.200s\n", uci_line);
-  if (too_long) {
+  if (read == LineRead::TOO_LONG) {
     // A cut line could be a different command (a position without its last moves): none of it runs.
-    uci_info("a line of %zu characters was ignored: the longest is %d", read - 1, UCI_LINE_SIZE - 1);
+    uci_info("a line of %zu characters was ignored: the longest is %d", bytes - 1, UCI_LINE_SIZE - 2);
     uci_line[0] = '\0';
   }
   return true;

@@ -42,7 +42,6 @@ constexpr int HASH_DEFAULT_MB = 6;
 constexpr int HASH_MAX_MB = 162;  // the most the tables can use: a 2^23-entry main table
 constexpr int OVERHEAD_DEFAULT_MS = 10;
 constexpr int OVERHEAD_MAX_MS = 5000;
-constexpr const char* DEFAULT_BOOK = "book.bin";
 constexpr int FIRST_STRATEGY = 1;  // strategy 0 is not carried out: the choices start at 1
 
 int hash_mb = HASH_DEFAULT_MB;               // the size last set
@@ -102,22 +101,19 @@ bool set_book_file(const Value& v) {
     uci_info("no book in use");
     return true;
   }
-  // The new book is opened before the old one is let go: a bad name loses nothing.
+  // The new book is opened before the old one is let go: a bad name loses nothing. The default
+  // name is looked for where the engine looks for its default book.
   FILE* file = nullptr;
-  FILE* old = book::book_file;
-  char old_name[sizeof book::book_name];
-  std::snprintf(old_name, sizeof old_name, "%s", book::book_name);
-  const int32_t old_size = book::book_size;
-  if (!book::open_book(v.text, &file)) {
-    std::snprintf(book::book_name, sizeof book::book_name, "%s", old_name);
-    book::book_size = old_size;
-    if (old)
-      uci_info("BookFile %s refused: it cannot be opened; the book stays %s", v.text, old_name);
+  const bool opened = std::strcmp(v.text, book::DEFAULT_BOOK) == 0 ? book::open_default_book(&file)
+                                                                   : book::open_book(v.text, &file);
+  if (!opened) {
+    if (book::book_file)
+      uci_info("BookFile %s refused: it cannot be used as a book; the book stays %s", v.text, book::book_name);
     else
-      uci_info("BookFile %s refused: it cannot be opened; no book in use", v.text);
+      uci_info("BookFile %s refused: it cannot be used as a book; no book in use", v.text);
     return false;
   }
-  if (old) std::fclose(old);
+  if (book::book_file) std::fclose(book::book_file);
   book::book_file = file;
   book_in_use();
   uci_info("book %s in use", book::book_name);
@@ -148,7 +144,7 @@ const Option options[] = {
      [](char* o, size_t s) { show_flag(o, s, frame::flag(frame::FLAG_PONDER)); }, set_ponder},
     {"OwnBook", Kind::CHECK, 0, 0, nullptr, [](char* o, size_t s) { show_flag(o, s, own_book); }, set_own_book},
     {"BookFile", Kind::STRING, 0, 0, nullptr,
-     [](char* o, size_t s) { std::snprintf(o, s, "%s", book::book_file ? book::book_name : DEFAULT_BOOK); },
+     [](char* o, size_t s) { std::snprintf(o, s, "%s", book::book_file ? book::book_name : book::DEFAULT_BOOK); },
      set_book_file},
     {"Book Strategy", Kind::COMBO, 0, 0, strategy_names,
      [](char* o, size_t s) {

@@ -31,6 +31,8 @@ class Uci : public ::testing::Test {
   void SetUp() override {
     engine.send("uci");
     ASSERT_NE(engine.expect("uciok\n"), "");
+    // The default book may be found beside the binary: the searches here are searches.
+    engine.send("setoption name OwnBook value false");
   }
   // Sends the line and returns the output up to and including the next bestmove line.
   std::string answer(const std::string& go, double timeout = 60) {
@@ -304,6 +306,7 @@ class UciBook : public Uci {
 };
 
 TEST_F(UciBook, BookMovesComeBackAsBestmove) {
+  engine.send("setoption name OwnBook value true");
   engine.send("position startpos");
   std::string out = answer("go wtime 10000 btime 10000");
   EXPECT_TRUE(has(out, "info string book move d2d4\nbestmove d2d4\n")) << out;
@@ -317,7 +320,7 @@ TEST_F(UciBook, BookMovesComeBackAsBestmove) {
   EXPECT_FALSE(has(answer("go movetime 200"), "book move"));
   engine.send("setoption name OwnBook value true");
   engine.send("setoption name BookFile value no-such.bin");
-  EXPECT_TRUE(has(sync(), "info string BookFile no-such.bin refused: it cannot be opened; the book stays book.bin"));
+  EXPECT_TRUE(has(sync(), "info string BookFile no-such.bin refused: it cannot be used as a book; the book stays book.bin"));
   EXPECT_TRUE(has(answer("go movetime 200"), "info string book move d2d4")) << "the book stays";
   engine.send("setoption name BookFile value <empty>");
   EXPECT_TRUE(has(sync(), "info string no book in use"));
