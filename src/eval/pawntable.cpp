@@ -45,6 +45,15 @@ int clear_ptable() {
   return 1;
 }
 
+void install_pawn_table(pawn_entry* table, uint32_t entries) {
+  std::free(ptable);
+  ptable = table;
+  ptable_sizemask = entries - 1;
+  clear_ptable();
+  frame::log_printf("Pawn table: %zu bytes (0x%08x entries of size %d), sizemask %08x\n",
+                    size_t(entries) * sizeof(pawn_entry), entries, int(sizeof(pawn_entry)), ptable_sizemask);
+}
+
 int ph_probe(Key key, uint32_t* word2, uint32_t* word3) {
   const pawn_entry& e = ptable[board::key_word0(key) & ptable_sizemask];
   if (e.key[0] == board::key_word0(key) && e.key[1] == board::key_word1(key)) {

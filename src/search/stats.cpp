@@ -24,20 +24,30 @@ void clear_search_stats() {
   eval::clear_eval_stats();
 }
 
-void print_thinking(FILE* stream, int depth, int kind, int score, double seconds) {
-  if (!frame::flag(frame::FLAG_POST)) return;
-  const char marker = kind >= 0 && kind <= LINE_FINAL ? MARKERS[kind] : '?';
+int mate_moves(int score) {
+  if (score > MATE_THRESHOLD) return (MATE_SCORE + 1 - score) / 2;
+  if (score < -MATE_THRESHOLD) return -((MATE_SCORE + score) / 2);
+  return 0;
+}
+
+int64_t thinking_nodes() { return search_stats.search_nodes + search_stats.quies_nodes; }
+
+void print_pv_coordinates(FILE* stream) {
+  char text[6];
+  for (int i = 0; i < PV_ROWS && pv[0][i].move; ++i)
+    std::fprintf(stream, "%s%s", i ? " " : "", board::move_text(pv[0][i], text));
+}
+
+namespace {
+
+// The console's line: depth and marker, the score in pawns or as moves to mate, seconds, the
+// evaluation count, and the moves in columns, eight to a row.
+void console_line(FILE* stream, int depth, char marker, int score, double seconds) {
   const long long evals = eval::eval_stats.eval_count;
-  if (frame::flag(frame::FLAG_XBOARD)) {
-    // Front ends read the time in centiseconds.
-    std::fprintf(stream, " %2d%c %6d %4d %8lld T%d ", depth, marker, score, int(seconds * 100 + 0.5), evals, depth);
-  } else if (score > MATE_THRESHOLD) {
-    // Moves to the mate: the plies rounded up, halved.
-    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, ' ', (MATE_SCORE + 1 - score) / 2, seconds,
-                 evals);
+  if (score > MATE_THRESHOLD) {
+    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, ' ', mate_moves(score), seconds, evals);
   } else if (score < -MATE_THRESHOLD) {
-    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, '-', (score + MATE_SCORE) / 2, seconds,
-                 evals);
+    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, '-', -mate_moves(score), seconds, evals);
   } else {
     std::fprintf(stream, "%2d%c %7.2f  %-7.2f %-9lld ", depth, marker, score / 100.0, seconds, evals);
   }
@@ -46,7 +56,29 @@ void print_thinking(FILE* stream, int depth, int kind, int score, double seconds
     if ((i + 1) % MOVES_PER_LINE == 0) std::fputs("\n                               ", stream);
   }
   std::fputs("\n", stream);
-  if (frame::flag(frame::FLAG_XBOARD)) std::fflush(stream);
+}
+
+// The XBoard protocol's line, "depth score time nodes pv": the score in centipawns with mates as
+// XBOARD_MATE + moves (negative when mated), the time in centiseconds, the pv on the same line.
+void xboard_line(FILE* stream, int depth, int score, double seconds) {
+  const int moves = mate_moves(score);
+  const int shown = score > MATE_THRESHOLD ? XBOARD_MATE + moves : score < -MATE_THRESHOLD ? -XBOARD_MATE + moves : score;
+  std::fprintf(stream, "%d %d %lld %lld ", depth, shown, static_cast<long long>(seconds * 100 + 0.5),
+               static_cast<long long>(thinking_nodes()));
+  print_pv_coordinates(stream);
+  std::fputs("\n", stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+void print_thinking(FILE* stream, int depth, int kind, int score, double seconds) {
+  if (!frame::flag(frame::FLAG_POST)) return;
+  if (frame::flag(frame::FLAG_XBOARD)) {
+    xboard_line(stream, depth, score, seconds);
+    return;
+  }
+  console_line(stream, depth, kind >= 0 && kind <= LINE_FINAL ? MARKERS[kind] : '?', score, seconds);
 }
 
 void print_search_stats(double seconds) {

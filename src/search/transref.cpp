@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/eval.h"
 #include "frame/frame.h"
 #include "search/search.h"
 
@@ -16,6 +17,19 @@ namespace {
 constexpr int MIN_EXPONENT = 10;
 constexpr int MAX_EXPONENT = 23;
 constexpr int MIN_ENTRIES = 1024;  // the smallest table a failed allocation may shrink to
+
+// What "memory" gives the pawn table: 1/PAWN_SHARE of the memory, within these sizes.
+constexpr size_t PAWN_SHARE = 16;
+constexpr size_t MIN_PAWN_ENTRIES = 512;
+constexpr size_t MAX_PAWN_ENTRIES = 65536;
+
+// The most entries, a power of two from `least` to `most`, that `bytes` hold; 0 when not `least`.
+size_t entries_within(size_t bytes, size_t entry_size, size_t least, size_t most) {
+  if (bytes / entry_size < least) return 0;
+  size_t n = least;
+  while (n * 2 <= most && n * 2 * entry_size <= bytes) n *= 2;
+  return n;
+}
 
 inline bool is_mate_score(int score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
 
@@ -42,6 +56,34 @@ int init_transref_table(int exponent) {
   frame::log_printf("transref: ttsize %d bytes (0x%08x entries of size %d), sizemask %08x\n", ttsize,
                     entries, int(sizeof(tt_entry)), sizemask);
   return 0;
+}
+
+int resize_tables(int megabytes) {
+  if (megabytes < 1) return 0;
+  const size_t bytes = size_t(megabytes) << 20;
+  const size_t pawn_entries =
+      entries_within(bytes / PAWN_SHARE, sizeof(eval::pawn_entry), MIN_PAWN_ENTRIES, MAX_PAWN_ENTRIES);
+  const size_t tt_entries = entries_within(bytes - pawn_entries * sizeof(eval::pawn_entry), sizeof(tt_entry),
+                                           size_t(1) << MIN_EXPONENT, size_t(1) << MAX_EXPONENT);
+  if (pawn_entries == 0 || tt_entries == 0) return 0;
+  auto* table = static_cast<tt_entry*>(std::calloc(tt_entries, sizeof(tt_entry)));
+  auto* pawns = static_cast<eval::pawn_entry*>(std::calloc(pawn_entries, sizeof(eval::pawn_entry)));
+  if (!table || !pawns) {
+    std::free(table);
+    std::free(pawns);
+    frame::log_printf("transref: no room for tables of %d MB; the old ones stay.\n", megabytes);
+    return 0;
+  }
+  std::free(ttable);
+  ttable = table;
+  sizemask = uint32_t(tt_entries - 1);
+  int exponent = 0;
+  while ((size_t(1) << exponent) < tt_entries) ++exponent;
+  frame::settings.hash_exponent = exponent;
+  frame::log_printf("transref: ttsize %zu bytes (0x%08zx entries of size %d), sizemask %08x, for %d MB\n",
+                    tt_entries * sizeof(tt_entry), tt_entries, int(sizeof(tt_entry)), sizemask, megabytes);
+  eval::install_pawn_table(pawns, uint32_t(pawn_entries));
+  return 1;
 }
 
 int clear_ttable() {
