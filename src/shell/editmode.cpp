@@ -80,7 +80,11 @@ int edit_mode() {
   char line[128];
   for (;;) {
     std::memset(line, 0, sizeof line);  // a short last line must not show what was read before
-    if (!std::fgets(line, sizeof line, stdin)) {
+    frame::waiting_for_input = 1;
+    frame::end_if_terminated();
+    const char* got = std::fgets(line, sizeof line, stdin);
+    frame::waiting_for_input = 0;
+    if (!got) {
       if (std::feof(stdin)) frame::fatal_printf("EOF encountered while reading input.");
       std::perror("morv2:input:edit:fgets");
       std::clearerr(stdin);

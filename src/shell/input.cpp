@@ -48,19 +48,27 @@ int fread_input(FILE* stream, board::move_entry& move) {
   }
   for (;;) {
     if (!frame::flag(frame::FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
-    if (!std::fgets(static_inbuf, sizeof static_inbuf, stream)) {
+    frame::waiting_for_input = 1;
+    frame::end_if_terminated();
+    const char* got = std::fgets(static_inbuf, sizeof static_inbuf, stream);
+    frame::waiting_for_input = 0;
+    if (!got) {
       // The front end has gone or the user typed the end of input: nobody will talk to us again.
       if (std::feof(stream)) frame::fatal_printf("EOF encountered while reading input.");
       std::perror("morv2:input:fread_input:fgets");
       std::clearerr(stream);
       continue;
     }
-    if (board::parse_san_move(static_inbuf, move)) break;
+    const int san = board::read_san_move(static_inbuf, move);
+    if (san == board::SAN_LEGAL) break;
     if (parse_coord_move(static_inbuf, move)) {
       if (match_legal_move(move, board::ply)) break;
-      std::fputs("Illegal move: ", stderr);
-      board::print_move(stderr, move);
-      std::fputs("\n", stderr);
+      report_illegal_move(move);
+      move.move = 0;
+      continue;
+    }
+    if (san != board::SAN_NONE) {
+      report_bad_algebraic_move(san, static_inbuf);
       move.move = 0;
       continue;
     }
@@ -82,6 +90,23 @@ int fread_input(FILE* stream, board::move_entry& move) {
     std::fputs(" \n", stdout);
   }
   return 0;
+}
+
+void report_illegal_move(const board::move_entry& move) {
+  char text[6];
+  frame::reply_printf("Illegal move: %s", board::move_text(move, text));
+}
+
+void report_bad_algebraic_move(int outcome, const char* line) {
+  const char* start = line;
+  while (*start && is_blank(*start)) ++start;
+  int length = 0;
+  while (start[length] && start[length] != '\n' && start[length] != '\r') ++length;
+  while (length > 0 && is_blank(start[length - 1])) --length;
+  if (outcome == board::SAN_AMBIGUOUS)
+    frame::reply_printf("Error (ambiguous move): %.*s", length, start);
+  else
+    frame::reply_printf("Illegal move: %.*s", length, start);
 }
 
 int parse_coord_move(const char* line, board::move_entry& move) {
