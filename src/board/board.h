@@ -195,6 +195,10 @@ struct move_entry {
 static_assert(sizeof(move_entry) == 16, "a move record is four 32-bit words");
 
 inline uint32_t make_move_word(int from, int to) { return uint32_t(from) | (uint32_t(to) << 8); }
+// The same move on the board: the same squares and the same promotion piece (none for none).
+inline bool same_move(const move_entry& a, const move_entry& b) {
+  return a.move == b.move && a.promotion == b.promotion;
+}
 inline int move_from(uint32_t move) { return int(move & 0xff); }
 inline int move_to(uint32_t move) { return int((move >> 8) & 0xff); }
 // The captured/promotion word is non-zero for captures and promotions.
@@ -231,6 +235,7 @@ extern const char* const START_EPD;
 extern char epd_id[32];
 extern char epd_bm[64];
 extern char epd_am[64];
+extern int setup_move_number;  // the move number of the last set-up position (its FEN's sixth field), at least 1
 // Sets the board up from FEN/EPD text (cut up while it is read; nullptr: the start position),
 // at ply 0 with empty repetition lists and move stack; a text that cannot be set up ends the
 // program. The search's tables and the clock are search::new_position's.
@@ -265,6 +270,17 @@ void show_board();
 int print_move(FILE* stream, const move_entry& entry);
 // Writes "%s%s%c" (from, to, promotion letter or nothing) into buffer (at least 6 bytes).
 char* move_text(const move_entry& entry, char* buffer);
+// What read_san_move made of a text.
+constexpr int SAN_NONE = 0;        // not a move in algebraic form
+constexpr int SAN_LEGAL = 1;       // the one legal move it names is in `out`
+constexpr int SAN_ILLEGAL = -1;    // a move in algebraic form that no legal move matches
+constexpr int SAN_AMBIGUOUS = -2;  // a move in algebraic form that several legal moves match
+// Reads a move in algebraic form (Nf3, exd5, e8=Q, O-O; also e2e4) against the legal moves of the
+// root position, which must stand on the board (ply 0) with no search using the move stack.
+int read_san_move(const char* text, move_entry& out);
+// Whether the text has the form of a move in algebraic form, legal or not (reads no position).
+bool san_form(const char* text);
+// 1 when read_san_move finds the one legal move, else 0 ("Ambiguous move" at the console).
 int parse_san_move(const char* text, move_entry& out);
 
 // ---------------------------------------------------------------- snapshots

@@ -16,9 +16,11 @@ char* square_to_text(int square, char* buffer) {
 }
 
 void show_board() {
-  static const char* const RULE = " +----+----+----+----+----+----+----+----+\n";
+  // The ranks are numbered on the left and the files lettered underneath.
+  static const char* const RULE = "   +----+----+----+----+----+----+----+----+\n";
   std::fputs(RULE, stdout);
   for (int rank = 7; rank >= 0; --rank) {
+    std::printf(" %c", '1' + rank);
     for (int file = 0; file < 8; ++file) {
       const uint32_t* slot = board[rank * 16 + file];
       std::fputs(" | ", stdout);
@@ -33,6 +35,7 @@ void show_board() {
     std::fputs(" |\n", stdout);
     std::fputs(RULE, stdout);
   }
+  std::fputs("      a    b    c    d    e    f    g    h\n", stdout);
   std::fflush(stdout);
 }
 
@@ -155,18 +158,29 @@ bool parse_san(const char* s, SanMove& m) {
   return parse_pawn_move(s, m);
 }
 
-}  // namespace
-
-int parse_san_move(const char* text, move_entry& out) {
-  if (frame::search_state != frame::STATE_IDLE) return 0;
-  char s[128];
+// The text without the characters algebraic moves may carry or not: checks, captures, '='.
+void strip_san(const char* text, char* s, size_t size) {
   size_t n = 0;
-  for (const char* c = text; *c && n < sizeof s - 1; ++c)
+  for (const char* c = text; *c && n < size - 1; ++c)
     if (!std::strchr("\n #+-=x", *c)) s[n++] = *c;
   s[n] = '\0';
+}
 
+}  // namespace
+
+bool san_form(const char* text) {
+  char s[128];
+  strip_san(text, s, sizeof s);
   SanMove want;
-  if (!parse_san(s, want)) return 0;
+  return parse_san(s, want);
+}
+
+int read_san_move(const char* text, move_entry& out) {
+  if (ply != 0) return SAN_NONE;
+  char s[128];
+  strip_san(text, s, sizeof s);
+  SanMove want;
+  if (!parse_san(s, want)) return SAN_NONE;
 
   const int end = gen_moves(turn, 0);
   int legal = 0;
@@ -184,9 +198,13 @@ int parse_san_move(const char* text, move_entry& out) {
     Undo_move(m, 0);
   }
   clear_moves(0, end);
-  if (legal == 1) return 1;
-  if (legal > 1 && !(frame::settings.flags & frame::FLAG_XBOARD)) std::printf("Ambiguous move\n");
-  return 0;
+  return legal == 1 ? SAN_LEGAL : legal > 1 ? SAN_AMBIGUOUS : SAN_ILLEGAL;
+}
+
+int parse_san_move(const char* text, move_entry& out) {
+  const int r = read_san_move(text, out);
+  if (r == SAN_AMBIGUOUS && !(frame::settings.flags & frame::FLAG_XBOARD)) std::printf("Ambiguous move\n");
+  return r == SAN_LEGAL ? 1 : 0;
 }
 
 }  // namespace board

@@ -13,6 +13,7 @@ const char* const START_EPD = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 char epd_id[32];
 char epd_bm[64];
 char epd_am[64];
+int setup_move_number = 1;  // the move number of the last set-up position, at least 1
 
 namespace {
 
@@ -316,6 +317,7 @@ int setup_from_epd(char* text) {
   }
 
   char bm[64] = "none", am[64] = "none", id[32] = "none";
+  long move_number = 1;
   const char* delims = " ;\n\r\t";
   char* save = nullptr;
   char* token = strtok_r(text, delims, &save);
@@ -341,6 +343,7 @@ int setup_from_epd(char* text) {
           if (number != 0) frame::err_printf("bug: cannot use the plies_since_conversion number yet\n");
           state = 99;
         } else if (state == 99) {
+          move_number = number;
           state = 98;
         }
         continue;
@@ -351,6 +354,7 @@ int setup_from_epd(char* text) {
 
   if (!setup_from_fen(f.board_field, f.side, f.castling, f.ep)) frame::fatal_printf("setup_from_fen");
   ply_states[0].plies_since_conversion = 0;
+  setup_move_number = move_number > 0 ? int(move_number) : 1;
   copy_operand(epd_bm, sizeof epd_bm, bm);
   copy_operand(epd_am, sizeof epd_am, am);
   copy_operand(epd_id, sizeof epd_id, id);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "board/board.h"
+
 namespace book {
 
 // Flag bits of a book record; the same bits are the marks of the move text and the masks.
@@ -66,6 +68,15 @@ int book_status();
 // more than OUT_OF_BOOK_PLIES past it has left the book. nullptr: no game, no such limit.
 constexpr int OUT_OF_BOOK_PLIES = 10;
 int book_probe(int game_plies, int* last_book_ply);
+// A move of the book for the position on the board, and how often it was played.
+struct BookMove {
+  board::move_entry move;  // the legal move as generated
+  int64_t played;          // its play count in the book
+};
+// The book moves of the root position (on the board at ply 0, no search running), most played
+// first, at most `max` of them into `out`; `total` gets the sum of their counts. 0 when no book
+// is open or it does not know the position.
+int book_moves(BookMove* out, int max, int64_t* total);
 // The book administration ("book admin"): reads its word and what follows it on that line from
 // `input`; the games of a create without a file name are typed on `console` (`input` when none).
 void book_up(FILE* input, FILE* console = nullptr);

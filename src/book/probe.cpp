@@ -521,4 +521,18 @@ int book_probe(int game_plies, int* last_book_ply) {
   return answer;
 }
 
+int book_moves(BookMove* out, int max, int64_t* total) {
+  *total = 0;
+  if (!book_file) return 0;
+  const int end = board::gen_moves(board::turn, 0);
+  int64_t sum = 0;
+  const int n = find_candidates(end, sum);
+  sort_candidates(n, false);
+  board::clear_moves(0, end);
+  int kept = 0;
+  for (; kept < n && kept < max; ++kept) out[kept] = {candidates[kept].move, candidates[kept].weight};
+  *total = sum;
+  return kept;
+}
+
 }  // namespace book

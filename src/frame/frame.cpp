@@ -34,8 +34,10 @@ void format_message(char* buffer, const char* format, va_list args) {
   std::vsnprintf(buffer, MESSAGE_SIZE, format, args);
 }
 
-// The shared reporter of err_printf and fatal_printf: log and standard error.
-void report(bool with_system_error, const char* format, va_list args) {
+volatile sig_atomic_t terminate_requested = 0;  // SIGTERM came
+
+// The shared reporter of err_printf, fatal_printf and reply_printf: the log and `stream`.
+void report(FILE* stream, bool with_system_error, const char* format, va_list args) {
   const int saved_errno = errno;
   char buffer[MESSAGE_SIZE];
   format_message(buffer, format, args);
@@ -50,7 +52,7 @@ void report(bool with_system_error, const char* format, va_list args) {
   }
   std::fflush(stdout);
   log_line(buffer);
-  std::fputs(buffer, stderr);
+  std::fputs(buffer, stream);
   std::fflush(nullptr);
 }
 
@@ -59,6 +61,7 @@ void report(bool with_system_error, const char* format, va_list args) {
 void set_defaults() {
   std::memset(&settings, 0, sizeof settings);
   settings.max_depth = DEFAULT_MAX_DEPTH;
+  settings.new_depth = DEFAULT_MAX_DEPTH;
   settings.flags = DEFAULT_FLAGS;
   settings.hash_exponent = DEFAULT_HASH_EXPONENT;
 }
@@ -133,21 +136,28 @@ void log_close() {
 void err_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  report(false, format, args);
+  report(stderr, false, format, args);
   va_end(args);
 }
 
 void err_printf_sys(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  report(true, format, args);
+  report(stderr, true, format, args);
+  va_end(args);
+}
+
+void reply_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  report(flag(FLAG_XBOARD) ? stdout : stderr, false, format, args);
   va_end(args);
 }
 
 void fatal_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  report(false, format, args);
+  report(stderr, false, format, args);
   va_end(args);
   std::exit(1);
 }
@@ -155,7 +165,7 @@ void fatal_printf(const char* format, ...) {
 void fatal_printf_sys(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  report(true, format, args);
+  report(stderr, true, format, args);
   va_end(args);
   std::exit(1);
 }
@@ -178,5 +188,32 @@ void quit_program() {
 }
 
 void sigint_handler(int) { std::signal(SIGINT, sigint_handler); }
+
+volatile sig_atomic_t waiting_for_input = 0;
+
+void end_if_terminated() {
+  if (!terminate_requested) return;
+  log_printf("Terminated by the front end (SIGTERM).\n");
+  quit_program();
+}
+
+namespace {
+
+// While a reader waits nothing else runs: the engine can end from here.
+void sigterm_handler(int) {
+  terminate_requested = 1;
+  if (waiting_for_input) end_if_terminated();
+}
+
+}  // namespace
+
+void install_signal_handlers() {
+  if (std::signal(SIGINT, sigint_handler) == SIG_ERR) log_printf("Can't establish sigint handler");
+  struct sigaction action {};
+  action.sa_handler = sigterm_handler;
+  action.sa_flags = SA_RESTART;  // other reads go on: the engine ends at its next look at the input
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGTERM, &action, nullptr) != 0) log_printf("Can't establish sigterm handler");
+}
 
 }  // namespace frame

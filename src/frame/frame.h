@@ -3,6 +3,8 @@
 // error reports. It includes nothing of the engine.
 #pragma once
 
+#include <csignal>
+
 namespace frame {
 
 // ---------------------------------------------------------------- identity
@@ -40,7 +42,8 @@ constexpr int TEST_EVAL = 6;
 constexpr int TEST_BENCH = 7;
 
 struct Settings {
-  int max_depth;        // deepest iteration of a search ("depth", --maxdepth)
+  int max_depth;        // deepest iteration of a search ("depth", "sd", --maxdepth)
+  int new_depth;        // the max_depth "new" restores: --maxdepth, else DEFAULT_MAX_DEPTH
   unsigned flags;       // FLAG_* bits
   int hash_exponent;    // the main hash table has 2^hash_exponent entries; 0: none
   int test_mode;        // TEST_* value: what a run from the command line does instead of playing
@@ -87,7 +90,19 @@ void err_printf_sys(const char* format, ...) __attribute__((format(printf, 1, 2)
 [[noreturn]] void fatal_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal_printf_sys(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void abort_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A reply about the front end's input ("Error (...): ...", "Illegal move: ..."): logged, and
+// written with a newline added to standard output under FLAG_XBOARD, where the protocol's front
+// ends read it, else to standard error.
+void reply_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void quit_program();
 void sigint_handler(int signal_number);
+
+// SIGTERM asks the engine to go (xboard sends it after "quit"): it ends through quit_program,
+// with its log closed and status 0, at once while it waits for input, else at its next look at
+// the input. The readers that block set waiting_for_input around the wait and call
+// end_if_terminated first.
+extern volatile sig_atomic_t waiting_for_input;  // a reader is blocked, or about to block, in a read
+void install_signal_handlers();
+void end_if_terminated();
 
 }  // namespace frame

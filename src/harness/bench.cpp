@@ -18,7 +18,7 @@ const char* const bench_positions[BENCH_POSITIONS] = {
 
 namespace {
 
-constexpr int BENCH_MOVE_TIME = 300;  // 1/10 s: a 30 s budget, so each search runs to its 60 s deadline
+constexpr int BENCH_MOVE_TIME = 300;  // 1/10 s: each search runs for its 30 s (less the safety margin)
 // The deepest iteration the depth statistics can hold; the deadline ends each search long before.
 constexpr int BENCH_DEPTH = search::STATS_DEPTHS;
 
@@ -55,9 +55,9 @@ void restore_state(const SavedState& s) {
 }  // namespace
 
 void run_benchmark() {
-  // Each search runs to its deadline, twice the budget.
+  // Each search runs to its fixed time per move.
   std::printf("Morv2: Running speed benchmark. This will take about %d minutes.\n",
-              BENCH_POSITIONS * 2 * BENCH_MOVE_TIME / 10 / 60);
+              BENCH_POSITIONS * BENCH_MOVE_TIME / 10 / 60);
   save_state(saved_state);
 
   // The benchmark's own clock: a fixed time per move, whatever time control the game has.

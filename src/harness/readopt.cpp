@@ -99,14 +99,15 @@ void long_option(int index, const char* argument) {
   if (argument) frame::log_printf(" with arg %s\n", argument);
   switch (index) {
     case OPT_MAXDEPTH:
-      frame::settings.max_depth = std::atoi(argument);
+      // The depth of every game: "new" restores it.
+      frame::settings.max_depth = frame::settings.new_depth = std::atoi(argument);
       frame::log_printf("setting maxdepth to %d\n", frame::settings.max_depth);
       break;
     case OPT_TIME: {
       // Compared as a double first: a huge value or "nan" does not convert to an int.
       const double tenths = std::atof(argument) * 10;
       search::time_settings.move_time = tenths >= MAX_MOVE_TIME ? MAX_MOVE_TIME : tenths > 1 ? int(tenths) : 1;
-      frame::log_printf("Time per move: %d s.\n", search::time_settings.move_time / 10);
+      frame::log_printf("Time per move: %g s.\n", search::time_settings.move_time / 10.0);
       break;
     }
     case OPT_VERBOSE:

@@ -211,7 +211,12 @@ void eval_test() {
 }
 
 void print_run_header() {
-  std::printf("Thinking time per move: %d seconds.\n", search::time_settings.move_time / 10);
+  // Whole seconds as ever; a time with tenths (--time 0.1) shows them.
+  const int tenths = search::time_settings.move_time;
+  if (tenths % 10 == 0)
+    std::printf("Thinking time per move: %d seconds.\n", tenths / 10);
+  else
+    std::printf("Thinking time per move: %.1f seconds.\n", tenths / 10.0);
   if (frame::flag(frame::FLAG_TRANSREF)) {
     const int e = frame::settings.hash_exponent < 63 ? frame::settings.hash_exponent : 63;
     const unsigned long long entries = 1ULL << e;

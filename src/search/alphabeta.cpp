@@ -21,11 +21,14 @@ constexpr int SELECTED_MOVES = 6;
 
 inline int clamp(int v, int alpha, int beta) { return v < alpha ? alpha : v > beta ? beta : v; }
 
-// Step 3 of a node: clock and input once eval_count has passed poll_evals.
+// Step 3 of a node: clock and input, every POLL_EVALS evaluations or POLL_NODES nodes. The clock
+// is not looked at before the first depth is complete: a search always has a move to give.
 void poll() {
+  time_settings.poll_evals = eval::eval_stats.eval_count + POLL_EVALS;
+  time_settings.poll_nodes = search_stats.search_nodes + POLL_NODES;
   switch (frame::search_state) {
     case frame::STATE_THINKING:
-      frame::stop_search = time_up();
+      if (depths_completed > 0) frame::stop_search = time_up();
       if (!frame::stop_search) input_hook();
       break;
     case frame::STATE_PONDERING:
@@ -33,7 +36,7 @@ void poll() {
       // The opponent played the expected move: the rest of this search is the engine's own.
       if (frame::search_state == frame::STATE_THINKING) {
         ponder_hit_budget();
-        frame::stop_search += time_up();
+        if (depths_completed > 0 && (time_up() || search_settled)) frame::stop_search = 1;
       }
       break;
     case frame::STATE_ANALYSING:
@@ -42,7 +45,8 @@ void poll() {
     default:
       frame::abort_printf("search: unknown state.\n");
   }
-  if (node_limit && search_stats.search_nodes + search_stats.quies_nodes >= node_limit) frame::stop_search = 1;
+  // A node limit, like the clock, lets the first depth complete: there is always a move.
+  if (node_limit && depths_completed > 0 && thinking_nodes() >= node_limit) frame::stop_search = 1;
 }
 
 // Step 4: a repetition within the reversible plies, or the fifty-move rule.
@@ -85,7 +89,7 @@ int search(int alpha, int beta, int depth, int first) {
   // Step 2. Node count
   ++search_stats.search_nodes;
   // Step 3. Poll
-  if (eval::eval_stats.eval_count > time_settings.poll_evals) {
+  if (eval::eval_stats.eval_count > time_settings.poll_evals || search_stats.search_nodes > time_settings.poll_nodes) {
     poll();
     if (frame::stop_search) return 0;
   }

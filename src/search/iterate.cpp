@@ -13,6 +13,8 @@ int max_depth_reached = 0;  // 1 when the last iterate went through all its dept
 int iterate_reason = 0;     // after a completed iterate: MATE_SCORE mating, -MATE_SCORE mated, else 0
 int user_nulloption = -1;   // the user's null-move setting, fixed at the first search
 IterationHook iteration_hook = nullptr;
+int depths_completed = 0;     // depths the running search has completed
+bool search_settled = false;  // the last completed depth settled the engine's move
 
 namespace {
 
@@ -33,6 +35,25 @@ void record_depth(DepthStats& stats, int d) {
   stats.seconds[d - 1] = int(elapsed() + 0.5);
   const int64_t evals = eval::eval_stats.eval_count;
   stats.evals[d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
+}
+
+// The legal moves of the root position.
+int legal_root_moves() {
+  using namespace board;
+  const int end = gen_moves(turn, 0);
+  int legal = 0;
+  for (int i = 0; i < end; ++i) {
+    if (make_move(move_stack[i], 0)) ++legal;
+    Undo_move(move_stack[i], 0);
+  }
+  clear_moves(0, end);
+  return legal;
+}
+
+// A score that says the side to move mates, or is mated, within `depth` plies.
+bool mate_within(int score, int depth) {
+  const int plies = score > MATE_THRESHOLD ? MATE_SCORE - score : score < -MATE_THRESHOLD ? MATE_SCORE + score : -1;
+  return plies >= 0 && plies <= depth;
 }
 
 int finish(int result) {
@@ -65,12 +86,20 @@ void set_game_phase() {
 
 int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   max_depth_reached = 0;
+  depths_completed = 0;
+  search_settled = false;
   frame::search_state = mode;
   frame::stop_search = 0;
-  time_settings.poll_evals = POLL_INTERVAL;
+  time_settings.poll_evals = eval::eval_stats.eval_count + POLL_EVALS;
+  time_settings.poll_nodes = search_stats.search_nodes + POLL_NODES;
   set_time_budget();
   set_game_phase();
   if (max_depth <= 0) return finish(0);
+  // In play the engine's own search (a ponder search may become one) can end before its depth;
+  // test runs and analysis always search on.
+  const bool may_settle = frame::settings.test_mode == frame::TEST_NONE &&
+                          (mode == frame::STATE_THINKING || mode == frame::STATE_PONDERING);
+  const int root_moves = may_settle ? legal_root_moves() : 0;
 
   int prev = 0;
   int v = 0;
@@ -98,7 +127,14 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
     if (frame::stop_search) break;
     print_thinking(stdout, d, LINE_ITERATION, v, elapsed());
     prev = v;
+    ++depths_completed;
     if (depth_stats) record_depth(*depth_stats, d);
+    search_settled = may_settle && (root_moves == 1 || mate_within(v, d));
+    if (search_settled && frame::search_state == frame::STATE_THINKING) {
+      frame::log_printf("iterate: the move is settled at depth %d (%s).\n", d,
+                        root_moves == 1 ? "only one legal move" : "mate within the depth");
+      return finish(prev);
+    }
   }
   if (!frame::stop_search) return finish(prev);
 

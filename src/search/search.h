@@ -40,7 +40,19 @@ constexpr int LINE_ITERATION = 1;
 constexpr int LINE_FAIL_HIGH = 2;
 constexpr int LINE_FAIL_LOW = 3;
 constexpr int LINE_FINAL = 4;
+// One thinking line for one event of the search, when FLAG_POST is set: at the console the
+// engine's own form (kind marker, score in pawns, evaluation count, moves in columns); with
+// FLAG_XBOARD the protocol's "depth score time nodes pv" on one line. The one printer of the
+// event lines: another protocol's form is another branch in it, built from the helpers below.
 void print_thinking(FILE* stream, int depth, int kind, int score, double seconds);
+constexpr int XBOARD_MATE = 100000;  // the protocol's mate score: XBOARD_MATE + moves to mate
+// Moves to mate of a score beyond MATE_THRESHOLD: N when the side to move mates in N, -N when it
+// is mated in N (0: mated now); 0 for any other score.
+int mate_moves(int score);
+// The nodes a thinking line reports: full-width and quiescence nodes.
+int64_t thinking_nodes();
+// pv row 0 in coordinate notation (e2e4 e7e8q), moves separated by one blank, no line end.
+void print_pv_coordinates(FILE* stream);
 // The leading moves of pv row 0 that are legal one after the other from the root, at most
 // `most`, as generated (a move from the table gets its kind and promotion piece); their number.
 // Called at the root; the board is as it was afterwards.
@@ -79,31 +91,55 @@ void tt_store(Key key, uint32_t move, int score, int depth, uint32_t bound);
 
 // ---------------------------------------------------------------- time control
 
-// Evaluations between two looks at the clock and the input in a search.
-constexpr int64_t POLL_INTERVAL = 250000;
+// How often a search looks at the clock and the input: after this many evaluations or this
+// many full-width nodes since the last look, whichever comes first. Either alone can be rare
+// (a position of bare kings is hardly ever evaluated); together they keep a look within about
+// a millisecond of search in the release build.
+constexpr int64_t POLL_EVALS = 1024;
+constexpr int64_t POLL_NODES = 1024;
 
+// The time policy. A fixed time per move ("st", --time, the default) is a hard limit: the
+// search stops a safety margin before it. Under a time control ("level", or a UCI clock) the
+// search gets the clock divided by the moves still to go in the control (a whole game counts
+// as SUDDEN_DEATH_MOVES), plus most of the increment, never more than half the clock; it stops
+// at that budget, and with only LOW_CLOCK left it moves at once. The clock never stops a search
+// before its first depth is complete, so there is always a move.
 struct TimeSettings {
-  int32_t move_time;          // 1/10 s per move without a time control
+  int32_t move_time;          // 1/10 s per move without a time control ("st", --time)
   int64_t poll_evals;         // eval_count beyond which the search next polls
-  int32_t start_time;         // clock_cs() at the start of the current search
+  int64_t poll_nodes;         // search_stats.search_nodes beyond which the search next polls
+  int32_t start_time;         // clock_cs() when the engine's clock started; set by the caller of iterate
   int32_t deadline;           // clock_cs() value at which the search stops
   int32_t allocated;          // budget of the current search, 1/100 s
   int32_t increment;          // s per move
-  int32_t moves_per_control;
+  int32_t moves_per_control;  // moves in each control ("level"); 0: the whole game is one control
+  int32_t moves_to_go;        // moves left before the next control as the front end counts them; 0: counted here
+  int32_t moves_made;         // the engine's moves in the game so far; the shell fills it before each search
   int32_t base_time;          // s
   int32_t own_clock;          // 1/100 s
   int32_t opp_clock;          // 1/100 s
-  int32_t clock_mode;         // 1 once "level" set a time control
+  int32_t clock_mode;         // 1 once a time control ("level") is set: the budget comes from own_clock
 };
+
+constexpr int SUDDEN_DEATH_MOVES = 32;  // moves still to play assumed when the whole game is one control
+constexpr int32_t LOW_CLOCK = 5;        // 1/100 s: with no more on the clock the engine moves at once
 
 extern TimeSettings time_settings;  // time control of the game and budget of the running search
 uint32_t clock_cs();
 double elapsed_seconds(uint32_t now, uint32_t then);
 void time_defaults();
+// The moves still to play in the current control: moves_to_go when given, else counted from
+// moves_made and moves_per_control; SUDDEN_DEATH_MOVES for a game in one control.
+int moves_left_in_control();
+// allocated and deadline for a search whose clock started at start_time (iterate calls it).
 void set_time_budget();
+// 1 once the clock has reached the deadline.
 int time_up();
-// Recomputes the budget when the opponent plays the expected move while pondering.
+// Recomputes the budget when the opponent plays the expected move while pondering: the time
+// pondered is charged to the move, and the deadline counts from now, when the clock started.
 void ponder_hit_budget();
+// Logs how long the move just sent took since its clock started, against its deadline (ms).
+void log_move_time(const char* move_text);
 
 // ---------------------------------------------------------------- ordering, killers, pv
 
@@ -145,6 +181,10 @@ extern int analysis_root_info[3];  // legal root move number, its move-stack ind
 extern int max_depth_reached;      // 1 when the last iterate went through all its depths
 extern int iterate_reason;         // after a completed iterate: MATE_SCORE mating, -MATE_SCORE mated, else 0
 extern int user_nulloption;        // the user's null-move setting, fixed at the first search
+extern int depths_completed;       // depths the running search has completed
+// Set when the last completed depth of the engine's own search in play settles the move: a
+// forced mate within the depth searched, or only one legal move; the search then stops.
+extern bool search_settled;
 extern int64_t node_limit;         // the running search stops at its next poll past this many nodes; 0: none
 
 // Sets up FEN/EPD text (nullptr: the start position) as a new root to search: the board, with
@@ -165,7 +205,8 @@ struct DepthStats {
   int evals[STATS_DEPTHS];    // evaluations since the statistics were cleared, held to INT32_MAX
 };
 // Searches the position to max_depth or until stopped, as `mode` (a frame::STATE_* value);
-// returns the score. depth_stats, when given, is filled as the depths complete.
+// returns the score. depth_stats, when given, is filled as the depths complete. In play (no
+// test run) the engine's own search ends early once search_settled.
 int iterate(int max_depth, int mode, DepthStats* depth_stats);
 
 }  // namespace search

@@ -24,46 +24,26 @@ double ratio(double part, double whole) { return whole != 0 ? part / whole : 0.0
 
 uint32_t last_currmove_cs = 0;  // when the last currmove line went out
 
-// Per mille of the sampled transposition-table entries that hold a position.
-int hashfull() {
-  if (!ttable) return 0;
-  const uint32_t n = sizemask + 1 < HASHFULL_SAMPLE ? sizemask + 1 : HASHFULL_SAMPLE;
-  uint32_t used = 0;
-  for (uint32_t i = 0; i < n; ++i)
-    if (ttable[i].depth_bound & 0xffff0000u) ++used;
-  return int(used * 1000 / n);
-}
-
-// The UCI form: "info depth D score cp S|mate M [lowerbound|upperbound] nodes N nps X time T
-// [hashfull H] pv ...", the score from the side to move, mates in moves (negative: mated).
-void uci_line(FILE* stream, int depth, int kind, int score, double seconds) {
-  char line[UCI_LINE];
-  const long long nodes = static_cast<long long>(search_stats.search_nodes + search_stats.quies_nodes);
-  const long long ms = static_cast<long long>(seconds * 1000 + 0.5);
-  int n;
-  if (score > MATE_THRESHOLD)
-    n = std::snprintf(line, sizeof line, "info depth %d score mate %d", depth, (MATE_SCORE + 1 - score) / 2);
-  else if (score < -MATE_THRESHOLD)
-    n = std::snprintf(line, sizeof line, "info depth %d score mate -%d", depth, (MATE_SCORE + score + 1) / 2);
-  else
-    n = std::snprintf(line, sizeof line, "info depth %d score cp %d", depth, score);
-  if (kind == LINE_FAIL_HIGH) n += std::snprintf(line + n, sizeof line - size_t(n), " lowerbound");
-  if (kind == LINE_FAIL_LOW) n += std::snprintf(line + n, sizeof line - size_t(n), " upperbound");
-  n += std::snprintf(line + n, sizeof line - size_t(n), " nodes %lld nps %lld time %lld", nodes,
-                     ms > 0 ? nodes * 1000 / ms : 0, ms);
-  if (kind == LINE_ITERATION || kind == LINE_FINAL)
-    n += std::snprintf(line + n, sizeof line - size_t(n), " hashfull %d", hashfull());
-  move_entry moves[PV_ROWS];
-  const int count = legal_pv(moves, PV_ROWS);
-  if (count) n += std::snprintf(line + n, sizeof line - size_t(n), " pv");
-  char text[8];
-  for (int i = 0; i < count && size_t(n) + 8 < sizeof line; ++i)
-    n += std::snprintf(line + n, sizeof line - size_t(n), " %s", board::move_text(moves[i], text));
-  std::fprintf(stream, "%s\n", line);
-  std::fflush(stream);
-}
-
 }  // namespace
+
+void clear_search_stats() {
+  std::memset(&search_stats, 0, sizeof search_stats);
+  eval::clear_eval_stats();
+}
+
+int mate_moves(int score) {
+  if (score > MATE_THRESHOLD) return (MATE_SCORE + 1 - score) / 2;
+  if (score < -MATE_THRESHOLD) return -((MATE_SCORE + score) / 2);
+  return 0;
+}
+
+int64_t thinking_nodes() { return search_stats.search_nodes + search_stats.quies_nodes; }
+
+void print_pv_coordinates(FILE* stream) {
+  char text[6];
+  for (int i = 0; i < PV_ROWS && pv[0][i].move; ++i)
+    std::fprintf(stream, "%s%s", i ? " " : "", board::move_text(pv[0][i], text));
+}
 
 int legal_pv(move_entry* line, int most) {
   using namespace board;
@@ -116,29 +96,54 @@ void root_move_begins(int depth, const move_entry& move, int number, int stack_i
   std::fflush(stdout);
 }
 
-void clear_search_stats() {
-  std::memset(&search_stats, 0, sizeof search_stats);
-  eval::clear_eval_stats();
+namespace {
+
+// Per mille of the sampled transposition-table entries that hold a position.
+int hashfull() {
+  if (!ttable) return 0;
+  const uint32_t n = sizemask + 1 < HASHFULL_SAMPLE ? sizemask + 1 : HASHFULL_SAMPLE;
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (ttable[i].depth_bound & 0xffff0000u) ++used;
+  return int(used * 1000 / n);
 }
 
-void print_thinking(FILE* stream, int depth, int kind, int score, double seconds) {
-  if (!frame::flag(frame::FLAG_POST)) return;
-  if (frame::flag(frame::FLAG_UCI)) {
-    uci_line(stream, depth, kind, score, seconds);
-    return;
-  }
-  const char marker = kind >= 0 && kind <= LINE_FINAL ? MARKERS[kind] : '?';
+// The UCI form: "info depth D score cp S|mate M [lowerbound|upperbound] nodes N nps X time T
+// [hashfull H] pv ...", the score from the side to move, mates in moves (negative: mated), the
+// pv as far as its moves are legal, promotions with their letter.
+void uci_line(FILE* stream, int depth, int kind, int score, double seconds) {
+  char line[UCI_LINE];
+  const long long nodes = static_cast<long long>(thinking_nodes());
+  const long long ms = static_cast<long long>(seconds * 1000 + 0.5);
+  int n;
+  if (score > MATE_THRESHOLD || score < -MATE_THRESHOLD)
+    n = std::snprintf(line, sizeof line, "info depth %d score mate %d", depth, mate_moves(score));
+  else
+    n = std::snprintf(line, sizeof line, "info depth %d score cp %d", depth, score);
+  if (kind == LINE_FAIL_HIGH) n += std::snprintf(line + n, sizeof line - size_t(n), " lowerbound");
+  if (kind == LINE_FAIL_LOW) n += std::snprintf(line + n, sizeof line - size_t(n), " upperbound");
+  n += std::snprintf(line + n, sizeof line - size_t(n), " nodes %lld nps %lld time %lld", nodes,
+                     ms > 0 ? nodes * 1000 / ms : 0, ms);
+  if (kind == LINE_ITERATION || kind == LINE_FINAL)
+    n += std::snprintf(line + n, sizeof line - size_t(n), " hashfull %d", hashfull());
+  move_entry moves[PV_ROWS];
+  const int count = legal_pv(moves, PV_ROWS);
+  if (count) n += std::snprintf(line + n, sizeof line - size_t(n), " pv");
+  char text[8];
+  for (int i = 0; i < count && size_t(n) + 8 < sizeof line; ++i)
+    n += std::snprintf(line + n, sizeof line - size_t(n), " %s", board::move_text(moves[i], text));
+  std::fprintf(stream, "%s\n", line);
+  std::fflush(stream);
+}
+
+// The console's line: depth and marker, the score in pawns or as moves to mate, seconds, the
+// evaluation count, and the moves in columns, eight to a row.
+void console_line(FILE* stream, int depth, char marker, int score, double seconds) {
   const long long evals = eval::eval_stats.eval_count;
-  if (frame::flag(frame::FLAG_XBOARD)) {
-    // Front ends read the time in centiseconds.
-    std::fprintf(stream, " %2d%c %6d %4d %8lld T%d ", depth, marker, score, int(seconds * 100 + 0.5), evals, depth);
-  } else if (score > MATE_THRESHOLD) {
-    // Moves to the mate: the plies rounded up, halved.
-    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, ' ', (MATE_SCORE + 1 - score) / 2, seconds,
-                 evals);
+  if (score > MATE_THRESHOLD) {
+    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, ' ', mate_moves(score), seconds, evals);
   } else if (score < -MATE_THRESHOLD) {
-    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, '-', (score + MATE_SCORE) / 2, seconds,
-                 evals);
+    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, '-', -mate_moves(score), seconds, evals);
   } else {
     std::fprintf(stream, "%2d%c %7.2f  %-7.2f %-9lld ", depth, marker, score / 100.0, seconds, evals);
   }
@@ -147,7 +152,33 @@ void print_thinking(FILE* stream, int depth, int kind, int score, double seconds
     if ((i + 1) % MOVES_PER_LINE == 0) std::fputs("\n                               ", stream);
   }
   std::fputs("\n", stream);
-  if (frame::flag(frame::FLAG_XBOARD)) std::fflush(stream);
+}
+
+// The XBoard protocol's line, "depth score time nodes pv": the score in centipawns with mates as
+// XBOARD_MATE + moves (negative when mated), the time in centiseconds, the pv on the same line.
+void xboard_line(FILE* stream, int depth, int score, double seconds) {
+  const int moves = mate_moves(score);
+  const int shown = score > MATE_THRESHOLD ? XBOARD_MATE + moves : score < -MATE_THRESHOLD ? -XBOARD_MATE + moves : score;
+  std::fprintf(stream, "%d %d %lld %lld ", depth, shown, static_cast<long long>(seconds * 100 + 0.5),
+               static_cast<long long>(thinking_nodes()));
+  print_pv_coordinates(stream);
+  std::fputs("\n", stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+void print_thinking(FILE* stream, int depth, int kind, int score, double seconds) {
+  if (!frame::flag(frame::FLAG_POST)) return;
+  if (frame::flag(frame::FLAG_UCI)) {
+    uci_line(stream, depth, kind, score, seconds);
+    return;
+  }
+  if (frame::flag(frame::FLAG_XBOARD)) {
+    xboard_line(stream, depth, score, seconds);
+    return;
+  }
+  console_line(stream, depth, kind >= 0 && kind <= LINE_FINAL ? MARKERS[kind] : '?', score, seconds);
 }
 
 void print_search_stats(double seconds) {

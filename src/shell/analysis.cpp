@@ -34,6 +34,7 @@ int init_analysis() {
 int do_analyse() {
   frame::saved_command = 0;
   user_move.move = 0;
+  analysis_move_line[0] = '\0';
   search::clear_search_stats();
   search::time_settings.start_time = int32_t(search::clock_cs());
   if (init_analysis() == 0) frame::log_printf("init_analysis found no legal moves in current position.\n");
@@ -49,7 +50,17 @@ int do_analyse() {
     frame::search_state = frame::STATE_ANALYSING;
     frame::saved_command = 0;
   }
-  if (user_move.move && !make_user_move(the_game, user_move)) frame::log_printf("analyse: user move failed\n");
+  if (analysis_move_line[0]) {
+    const int san = board::read_san_move(analysis_move_line, user_move);
+    if (san != board::SAN_LEGAL) {
+      report_bad_algebraic_move(san, analysis_move_line);
+      user_move.move = 0;
+    }
+  }
+  if (user_move.move && !make_user_move(the_game, user_move)) {
+    frame::log_printf("analyse: user move failed\n");
+    report_illegal_move(user_move);
+  }
   return 1;
 }
 

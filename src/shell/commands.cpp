@@ -100,6 +100,9 @@ int execution_failed() {
 
 bool busy() { return frame::search_state != frame::STATE_IDLE; }
 
+// The most seconds "st" takes, as for --time: 10^7 s.
+constexpr double MAX_MOVE_SECONDS = 1e7;
+
 // ---------------------------------------------------------------- the commands, in table order
 
 // A word that is no command, or none at all: the recogniser has set the reason.
@@ -236,8 +239,9 @@ int new_command(int) {
   search::new_position(nullptr);
   search::time_defaults();  // a new game starts without a time control until one is given
   if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
-  frame::settings.max_depth = frame::DEFAULT_MAX_DEPTH;
+  frame::settings.max_depth = frame::settings.new_depth;
   frame::settings.flags &= ~frame::FLAG_FORCE;
+  forget_hint();
   frame::log_printf("NEW game.\n");
   return 1;
 }
@@ -257,39 +261,48 @@ int go_command(int) {
 int help_command(int) {
   static const char* const lines[] = {
       "xboard [Set xboard compatibility]",
+      "protover N [Protocol version N: moves as \"move e2e4\" from 2 on, and the feature list]",
+      "new [New game, the engine plays Black]",
+      "setboard FEN [Set position up from FEN or EPD string]",
+      "edit [Input a chess position]",
       "bd [Show board]",
       "list [Show game moves]",
       "undo [Takeback one half move]",
-      "edit [Input a chess position]",
-      "switch [Switch sides]",
-      "white",
-      "depth",
-      "post [Show main line]",
-      "save",
-      "random",
-      "quit [Exit program]",
-      "material",
-      "easy [Permanent brain OFF]",
-      "hard [Permanent brain ON ]",
-      "hash [Toggle transposition table usage]",
-      "reverse",
-      "book [admin | on | off | status | <book_file>]",
       "remove [Take back one full move]",
       "force [Accept moves from both sides]",
-      "both [Computer vs. computer]",
-      "black",
-      "clock",
-      "hint",
-      "get",
-      "new",
       "go [Leave force mode. Make computer play a move]",
-      "help [This screen.]",
-      "nopost [Do not show main line]",
-      "otim [Set opponents remaining time in 1/100 s]",
-      "time [Set computers remaining time in 1/100 s]",
-      "level [Set game time format, e.g. level 0 5 0]",
+      "? [Move now]",
+      "switch [Switch sides]",
+      "white [Engine plays White]",
+      "black [Engine plays Black]",
+      "level MOVES MINUTES[:SECONDS] INCREMENT [Set game time format, e.g. level 40 5 0]",
+      "st SECONDS [Fixed time per move]",
+      "time N [Set computers remaining time in 1/100 s]",
+      "otim N [Set opponents remaining time in 1/100 s]",
+      "depth N [Search depth until the next new]",
+      "sd N [Search depth until the next new]",
+      "easy [Permanent brain OFF]",
+      "hard [Permanent brain ON ]",
       "ponder [Toggle permanent brain usage]",
-      "setup [Set position up from FEN or EPD String]",
+      "post [Show main line]",
+      "nopost [Do not show main line]",
+      "hint [Suggest a move]",
+      "analyze [Analyse the position; moves and undo go on, exit leaves]",
+      "exit [Leave analysis]",
+      ". [Analysis status]",
+      "book [admin | on | off | status | <book_file>]",
+      "bk [Book moves of the position]",
+      "hash [Toggle transposition table usage]",
+      "memory MB [Size of the hash tables]",
+      "ping N [Answer pong N]",
+      "name NAME [Opponent's name]",
+      "rating OWN OPPONENT [Ratings]",
+      "result RESULT [Game over]",
+      "draw [Offer a draw (declined)]",
+      "bench [Speed benchmark]",
+      "bogomips [Speed of a counting loop]",
+      "help [This screen.]",
+      "quit [Exit program]",
   };
   std::printf("commands:\n");
   for (const char* line : lines) std::printf("%s\n", line);
@@ -449,8 +462,74 @@ int ping_command(int) {
   return 1;
 }
 
+// The protocol's form: each line begins with a blank, and an empty line ends the answer.
 int bk_command(int) {
-  book::book_status();
+  book::BookMove moves[board::MAX_MOVES_PER_POSITION];
+  int64_t total = 0;
+  const int n = book::book_moves(moves, board::MAX_MOVES_PER_POSITION, &total);
+  if (!book::book_file) {
+    std::printf(" no opening book is open\n");
+  } else if (n == 0) {
+    std::printf(" no book moves in this position\n");
+  } else {
+    char text[6];
+    for (int i = 0; i < n; ++i)
+      std::printf(" %s %3d%% (%lld games)\n", board::move_text(moves[i].move, text),
+                  int(total > 0 ? moves[i].played * 100 / total : 0), static_cast<long long>(moves[i].played));
+  }
+  std::printf("\n");
+  return 1;
+}
+
+int hint_command(int) {
+  board::move_entry move{};
+  if (!hint_move(move)) return 1;
+  char text[6];
+  std::printf("Hint: %s\n", board::move_text(move, text));
+  return 1;
+}
+
+int st_command(int) {
+  const char* p = arguments();
+  char word[32];
+  char* end = nullptr;
+  const double seconds = next_word(p, word, sizeof word) ? std::strtod(word, &end) : 0;
+  // In tenths, the unit of a fixed time per move; the most --time takes.
+  if (!(seconds > 0) || *end || seconds > MAX_MOVE_SECONDS) return execution_failed();
+  search::TimeSettings& t = search::time_settings;
+  t.move_time = seconds * 10 < 1 ? 1 : int(seconds * 10 + 0.5);
+  t.clock_mode = 0;  // a fixed time per move replaces a time control
+  frame::log_printf("Time per move: %g s.\n", t.move_time / 10.0);
+  return 1;
+}
+
+int sd_command(int) {
+  const char* p = arguments();
+  int depth = 0;
+  if (!next_int(p, depth) || depth < 1) return execution_failed();
+  frame::settings.max_depth = depth;
+  frame::log_printf("DEPTH set to: %d\n", depth);
+  return 1;
+}
+
+int memory_command(int) {
+  const char* p = arguments();
+  int megabytes = 0;
+  if (!next_int(p, megabytes) || !search::resize_tables(megabytes)) return execution_failed();
+  return 1;
+}
+
+// The protocol's settings the engine has no use for: accepted and noted in the log.
+int noted_command(int id) {
+  const char* note = "";
+  switch (id) {
+    case CMD_CORES: note = "the engine searches with one thread"; break;
+    case CMD_EGTPATH: note = "the engine uses no endgame tables"; break;
+    case CMD_COMPUTER: note = "the opponent is a computer; the engine plays as ever"; break;
+    case CMD_RANDOM: note = "the engine has no random mode; its play varies only through the book"; break;
+    default: break;
+  }
+  frame::log_printf("%s: %s: %s", command_table[id].name, note, static_inbuf);
   return 1;
 }
 
@@ -495,8 +574,9 @@ int protover_command(int) {
   int version = 0;
   next_int(p, version);
   frame::log_printf("Xboard protocol version %d.\n", version);
+  protocol_version = version;
   if (version >= 2) {
-    std::printf("feature done=0 ping=1 setboard=1 name=1\n");
+    std::printf("feature done=0 ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0\n");
     std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
   }
   return 1;
@@ -528,6 +608,10 @@ constexpr When NEVER = {{REFUSE, REFUSE, REFUSE, REFUSE}};
 constexpr When GO_RULE = {{RUN, REFUSE, WAIT, REFUSE}};
 // Never a second search inside the running one: analysis starts once that one is over.
 constexpr When ANALYZE_RULE = {{RUN, WAIT, WAIT, REFUSE}};
+// The book is looked up in the position the front end sees, with no search using the board: a
+// ponder search (the expected move on the board) or an analysis stops for it, and the engine's
+// own search, which would have to move at once, refuses it.
+constexpr When BK_RULE = {{RUN, REFUSE, WAIT, WAIT}};
 
 }  // namespace
 
@@ -548,7 +632,7 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_DEPTH,    "depth",    ANYTIME,           depth_command},
     {CMD_POST,     "post",     ANYTIME,           post_command},
     {CMD_SAVE,     "save",     ANYTIME,           not_implemented},
-    {CMD_RANDOM,   "random",   ANYTIME,           not_implemented},
+    {CMD_RANDOM,   "random",   ANYTIME,           noted_command},
     {CMD_QUIT,     "quit",     ANYTIME,           quit_command, CONSOLE_WORD | UCI_WORD},
     {CMD_MATERIAL, "material", ANYTIME,           not_implemented},
     {CMD_EASY,     "easy",     AFTER_PONDERING,   easy_command},
@@ -560,7 +644,7 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_BOTH,     "both",     ANYTIME,           not_implemented},
     {CMD_BLACK,    "black",    ANYTIME,           colour_command},
     {CMD_CLOCK,    "clock",    ANYTIME,           not_implemented},
-    {CMD_HINT,     "hint",     ANYTIME,           not_implemented},
+    {CMD_HINT,     "hint",     ANYTIME,           hint_command},
     {CMD_GET,      "get",      ANYTIME,           not_implemented},
     {CMD_NEW,      "new",      AFTER_SEARCH,      new_command},
     {CMD_GO,       "go",       GO_RULE,           go_command},
@@ -580,10 +664,10 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_MOVE_NOW, "?",        ANYTIME,           move_now_command},
     {CMD_STATUS,   ".",        IN_ANALYSIS,       status_command},
     {CMD_PING,     "ping",     ANYTIME,           ping_command},
-    {CMD_BK,       "bk",       ANYTIME,           bk_command},
+    {CMD_BK,       "bk",       BK_RULE,           bk_command},
     {CMD_NAME,     "name",     ANYTIME,           name_command},
     {CMD_RATING,   "rating",   ANYTIME,           rating_command},
-    {CMD_COMPUTER, "computer", ANYTIME,           not_implemented},
+    {CMD_COMPUTER, "computer", ANYTIME,           noted_command},
     {CMD_ICS,      "ics",      ANYTIME,           not_implemented},
     {CMD_PAUSE,    "pause",    ANYTIME,           not_implemented},
     {CMD_RESUME,   "resume",   ANYTIME,           not_implemented},
@@ -594,6 +678,11 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_ACCEPTED, "accepted", ANYTIME,           no_action_command},
     {CMD_REJECTED, "rejected", ANYTIME,           no_action_command},
     {CMD_RESET,    "reset",    ANYTIME,           reset_command},
+    {CMD_ST,       "st",       ANYTIME,           st_command},
+    {CMD_SD,       "sd",       ANYTIME,           sd_command},
+    {CMD_MEMORY,   "memory",   AFTER_SEARCH,      memory_command},
+    {CMD_CORES,    "cores",    ANYTIME,           noted_command},
+    {CMD_EGTPATH,  "egtpath",  ANYTIME,           noted_command},
     // UCI: "uci" enters the protocol (only the whole word, so that "u" still means "undo").
     {CMD_UCI,        "uci",        AFTER_SEARCH, uci_command,        CONSOLE_EXACT | UCI_WORD},
     {CMD_ISREADY,    "isready",    ANYTIME,      isready_command,    UCI_WORD},
@@ -642,15 +731,15 @@ int run_command(int id) {
 int command_failed(const char* name) {
   if (frame::flag(frame::FLAG_UCI)) return uci_command_failed(name);
   switch (command_error) {
-    case ERR_UNKNOWN: frame::err_printf("Error (unknown command): %s", static_inbuf); break;
-    case ERR_AMBIGUOUS: frame::err_printf("Error (ambiguous command): %s", static_inbuf); break;
-    case ERR_NOT_LEGAL: frame::err_printf("Error (command not legal now): %s\n", name); break;
-    case ERR_NOT_IMPLEMENTED: frame::err_printf("Error (command not implemented): %s\n", name); break;
+    case ERR_UNKNOWN: frame::reply_printf("Error (unknown command): %s", static_inbuf); break;
+    case ERR_AMBIGUOUS: frame::reply_printf("Error (ambiguous command): %s", static_inbuf); break;
+    case ERR_NOT_LEGAL: frame::reply_printf("Error (command not legal now): %s\n", name); break;
+    case ERR_NOT_IMPLEMENTED: frame::reply_printf("Error (command not implemented): %s\n", name); break;
     case ERR_EMPTY: break;
-    case ERR_FAILED: frame::err_printf("Error (executing command failed): %s", static_inbuf); break;
-    case ERR_TOO_LONG: frame::err_printf("Error (line too long): %s\n", name); break;
-    case ERR_NONE: frame::err_printf("Error (no reason available): %s", static_inbuf); break;
-    default: frame::err_printf("Error (generic error - sorry.).\n"); break;
+    case ERR_FAILED: frame::reply_printf("Error (executing command failed): %s", static_inbuf); break;
+    case ERR_TOO_LONG: frame::reply_printf("Error (line too long): %s\n", name); break;
+    case ERR_NONE: frame::reply_printf("Error (no reason available): %s", static_inbuf); break;
+    default: frame::reply_printf("Error (generic error - sorry.).\n"); break;
   }
   return -1;
 }

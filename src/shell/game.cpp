@@ -14,6 +14,7 @@
 namespace shell {
 
 Game* the_game = nullptr;  // the one game record; "new" replaces it
+int protocol_version = 0;  // the version "protover" gave, 0 until a front end sends it
 
 namespace {
 
@@ -157,11 +158,28 @@ int announce_draw() {
   return 0;
 }
 
-void print_computer_move(FILE* stream, int count, const board::move_entry& move) {
-  std::fprintf(stream, "%d. ... ", (count + 1) / 2);
-  board::print_move(stream, move);
-  std::fputs("\n", stream);
+int move_number() {
+  if (!the_game) return board::setup_move_number;
+  const int plies = the_game->count - the_game->setup_count;
+  const int side_at_setup = plies % 2 == 0 ? board::turn : board::other_colour(board::turn);
+  return board::setup_move_number + (plies + (side_at_setup == BLACK ? 1 : 0)) / 2;
+}
+
+void print_computer_move(FILE* stream, int number, int colour, const board::move_entry& move) {
+  char text[6];
+  board::move_text(move, text);
+  if (protocol_version >= 2)
+    std::fprintf(stream, "move %s\n", text);
+  else if (colour == WHITE && !frame::flag(frame::FLAG_XBOARD))
+    std::fprintf(stream, "%d. %s\n", number, text);
+  else
+    std::fprintf(stream, "%d. ... %s\n", number, text);
   std::fflush(stream);
+}
+
+int moves_since_setup() {
+  // Either side has made half the plies since the set-up, the side to move rounded down.
+  return the_game ? (the_game->count - the_game->setup_count) / 2 : 0;
 }
 
 int computer_move(int ponder_hit) {
@@ -170,12 +188,17 @@ int computer_move(int ponder_hit) {
     return 0;
   }
   int score = 0;
+  bool searched = ponder_hit != 0;  // a search, not the book, found the move
   if (!ponder_hit) {
     search::clear_search_stats();
     search::time_settings.start_time = int32_t(search::clock_cs());
+    search::time_settings.moves_made = moves_since_setup();
     // Whatever the depth setting, the engine that must move searches at least one ply.
-    if (!game_book_probe()) score = search::iterate(frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth,
-                                                     frame::STATE_THINKING, nullptr);
+    if (!game_book_probe()) {
+      score = search::iterate(frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth, frame::STATE_THINKING,
+                              nullptr);
+      searched = true;
+    }
   }
   frame::search_state = frame::STATE_IDLE;
   board::move_entry best = search::pv[0][0];
@@ -191,8 +214,15 @@ int computer_move(int ponder_hit) {
     std::fflush(stdout);
     return 0;
   }
+  remember_hint(search::pv[0][1]);
   if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
-  print_computer_move(stdout, the_game->count, best);
+  // The move number of the engine's move: Black's move has just moved the count on.
+  const int mover = board::other_colour(board::turn);
+  print_computer_move(stdout, mover == WHITE ? move_number() : move_number() - 1, mover, best);
+  if (searched) {
+    char text[6];
+    search::log_move_time(board::move_text(best, text));
+  }
   if (announce_draw()) return 0;
   if (score == search::MATE_SCORE - 1) {
     std::printf("%s mates\n", colour_name(board::other_colour(board::turn)));
@@ -238,9 +268,7 @@ void run_saved_command() {
 // The opponent's move that arrived while the engine pondered; false when it is not legal.
 bool play_pondered_move() {
   if (!make_user_move(the_game, user_move)) {
-    std::fputs("Illegal move: ", stderr);
-    board::print_move(stderr, user_move);
-    std::fputs("\n", stderr);
+    report_illegal_move(user_move);
     return false;
   }
   announce_draw();
@@ -292,9 +320,8 @@ void play() {
       // Step 4. The user's move
       if (!make_user_move(the_game, user_move)) {
         if (the_game->count >= the_game->capacity) {
-          std::fputs("Illegal move (the game record is full): ", stderr);
-          board::print_move(stderr, user_move);
-          std::fputs("\n", stderr);
+          char text[6];
+          frame::reply_printf("Illegal move (the game record is full): %s", board::move_text(user_move, text));
           continue;
         }
         frame::fatal_printf("cannot make user move\n");

@@ -48,8 +48,11 @@ int fread_input(FILE* stream, board::move_entry& move) {
   }
   for (;;) {
     if (!frame::flag(frame::FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
+    frame::waiting_for_input = 1;
+    frame::end_if_terminated();
     size_t bytes = 0;
     const LineRead read = read_input_line(stream, static_inbuf, sizeof static_inbuf, bytes);
+    frame::waiting_for_input = 0;
     // The front end has gone or the user typed the end of input: nobody will talk to us again.
     if (read == LineRead::END) frame::fatal_printf("EOF encountered while reading input.");
     if (read == LineRead::ERROR) {
@@ -61,12 +64,16 @@ int fread_input(FILE* stream, board::move_entry& move) {
       refuse_long_line(static_inbuf);
       continue;
     }
-    if (board::parse_san_move(static_inbuf, move)) break;
+    const int san = board::read_san_move(static_inbuf, move);
+    if (san == board::SAN_LEGAL) break;
     if (parse_coord_move(static_inbuf, move)) {
       if (match_legal_move(move, board::ply)) break;
-      std::fputs("Illegal move: ", stderr);
-      board::print_move(stderr, move);
-      std::fputs("\n", stderr);
+      report_illegal_move(move);
+      move.move = 0;
+      continue;
+    }
+    if (san != board::SAN_NONE) {
+      report_bad_algebraic_move(san, static_inbuf);
       move.move = 0;
       continue;
     }
@@ -119,6 +126,23 @@ int refuse_long_line(const char* beginning) {
   std::snprintf(word, sizeof word, "%.*s", len, beginning);
   command_error = ERR_TOO_LONG;
   return command_failed(word);
+}
+
+void report_illegal_move(const board::move_entry& move) {
+  char text[6];
+  frame::reply_printf("Illegal move: %s", board::move_text(move, text));
+}
+
+void report_bad_algebraic_move(int outcome, const char* line) {
+  const char* start = line;
+  while (*start && is_blank(*start)) ++start;
+  int length = 0;
+  while (start[length] && start[length] != '\n' && start[length] != '\r') ++length;
+  while (length > 0 && is_blank(start[length - 1])) --length;
+  if (outcome == board::SAN_AMBIGUOUS)
+    frame::reply_printf("Error (ambiguous move): %.*s", length, start);
+  else
+    frame::reply_printf("Illegal move: %.*s", length, start);
 }
 
 int parse_coord_move(const char* line, board::move_entry& move) {

@@ -1,5 +1,4 @@
 // Start-up of the engine: streams, banner, log, options, tables, then play.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
   if (!uci) std::printf("Morvelin %s, chess playing program.\n\n", frame::ENGINE_VERSION);
   frame::log_open();
   frame::find_program_folder(argv[0]);
-  if (std::signal(SIGINT, frame::sigint_handler) == SIG_ERR) frame::log_printf("Can't establish sigint handler");
+  frame::install_signal_handlers();
   frame::set_defaults();
   search::input_hook = shell::poll_input;
   if (harness::read_options(argc, argv) == -1)

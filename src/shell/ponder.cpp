@@ -11,6 +11,10 @@ board::move_entry expected_move;  // the opponent's reply the ponder search assu
 
 namespace {
 
+board::move_entry hint_reply{};  // the reply the engine expected after its last move
+board::Key hint_key{};           // the position it was expected in
+bool hint_known = false;         // hint_reply holds a move
+
 // A castling typed while pondering was read with the engine's side to move: give it to the
 // opponent, whose move it is.
 void correct_castling(board::move_entry& move) {
@@ -26,6 +30,31 @@ void correct_castling(board::move_entry& move) {
 
 }  // namespace
 
+void remember_hint(const board::move_entry& reply) {
+  hint_reply = reply;
+  hint_key = board::ply_states[0].hash_key;
+  hint_known = reply.move != 0;
+}
+
+void forget_hint() { hint_known = false; }
+
+bool hint_move(board::move_entry& move) {
+  switch (frame::search_state) {
+    case frame::STATE_PONDERING:
+      move = expected_move;
+      return move.move != 0;
+    case frame::STATE_ANALYSING:
+      // Row 0 belongs to the analysed position once its first depth is done.
+      move = search::pv[0][0];
+      return search::depths_completed > 0 && move.move != 0;
+    case frame::STATE_IDLE:
+      move = hint_reply;
+      return hint_known && board::ply_states[0].hash_key == hint_key;
+    default:
+      return false;
+  }
+}
+
 int do_ponder() {
   expected_move = search::pv[0][1];
   frame::saved_command = 0;
@@ -33,9 +62,12 @@ int do_ponder() {
   if (expected_move.move == 0) return PONDER_NO_MOVE;
   board::move_entry reply = expected_move;
   if (!make_user_move(the_game, reply)) return PONDER_NO_MOVE;
+  // The move as generated: a table move in the pv knows its squares but not its promotion piece.
+  expected_move = reply;
 
   search::clear_search_stats();
   search::time_settings.start_time = int32_t(search::clock_cs());
+  search::time_settings.moves_made = moves_since_setup();
   search::iterate(frame::settings.max_depth, frame::STATE_PONDERING, nullptr);
   if (frame::search_state != frame::STATE_PONDERING) return PONDER_HIT;
 

@@ -16,13 +16,10 @@
 namespace shell {
 
 int input_pending = 0;
+char analysis_move_line[sizeof static_inbuf];  // a move in algebraic form read during an analysis search
 
 namespace {
 
-// While pondering or analysing the search asks at every node; the descriptor is looked at
-// only every so many asks, which keeps the answer within a fraction of a millisecond.
-constexpr int ASKS_PER_LOOK = 512;
-int asks_since_look = 0;  // asks answered without looking since the last look
 bool announced = false;   // the kind of input has been logged
 bool input_closed = false;  // a test run met the end of its input: its searches run on their own
 
@@ -108,8 +105,6 @@ int check_input() {
   announce_input_kind();
   if (input_pending > 0) return input_pending;
   if (input_closed) return 0;
-  if (frame::search_state != frame::STATE_THINKING && ++asks_since_look < ASKS_PER_LOOK) return 0;
-  asks_since_look = 0;
   pollfd fd = {0, POLLIN, 0};
   const int ready = poll(&fd, 1, 0);
   if (ready < 0) {
@@ -130,6 +125,7 @@ int check_input() {
 }
 
 void poll_input() {
+  frame::end_if_terminated();
   switch (frame::search_state) {
     case frame::STATE_THINKING:
       if (check_input()) handle_search_input();
@@ -155,7 +151,7 @@ void handle_ponder_input() {
   user_move.move = 0;
   if (!read_line(stdin, PONDER_TEXTS)) return;
   if (parse_root_move(static_inbuf, user_move)) {
-    if (user_move.move == expected_move.move)
+    if (board::same_move(user_move, expected_move))
       frame::search_state = frame::STATE_THINKING;  // ponder hit: this search becomes the engine's own
     else
       frame::stop_search = 1;
@@ -169,6 +165,12 @@ int handle_analysis_input(FILE* stream, board::move_entry& move) {
   move.move = 0;
   if (!read_line(stream, ANALYSIS_TEXTS)) return 0;
   if (parse_root_move(static_inbuf, move)) {
+    frame::stop_search = 1;
+    return 0;
+  }
+  // A move in algebraic form is read against the root position, which the search has left.
+  if (board::san_form(static_inbuf)) {
+    std::snprintf(analysis_move_line, sizeof analysis_move_line, "%s", static_inbuf);
     frame::stop_search = 1;
     return 0;
   }

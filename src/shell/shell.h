@@ -23,7 +23,7 @@ enum CommandId : int {
   CMD_LEVEL, CMD_PONDER, CMD_SETBOARD, CMD_HARD, CMD_XBOARD, CMD_BOGOMIPS, CMD_BENCH, CMD_ANALYZE,
   CMD_EXIT, CMD_MOVE_NOW, CMD_STATUS, CMD_PING, CMD_BK, CMD_NAME, CMD_RATING, CMD_COMPUTER,
   CMD_ICS, CMD_PAUSE, CMD_RESUME, CMD_FRITZ, CMD_DRAW, CMD_RESULT, CMD_PROTOVER, CMD_ACCEPTED,
-  CMD_REJECTED, CMD_RESET,
+  CMD_REJECTED, CMD_RESET, CMD_ST, CMD_SD, CMD_MEMORY, CMD_CORES, CMD_EGTPATH,
   // The UCI protocol's commands ("quit" is shared).
   CMD_UCI, CMD_ISREADY, CMD_UCINEWGAME, CMD_POSITION, CMD_SETOPTION, CMD_UCI_GO, CMD_STOP, CMD_PONDERHIT,
   CMD_DEBUG, CMD_REGISTER, COMMAND_COUNT
@@ -90,6 +90,11 @@ LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes)
 // Refuses an over-long line as a whole: the error reply names its first word; -1.
 int refuse_long_line(const char* beginning);
 int parse_coord_move(const char* line, board::move_entry& move);
+// "Illegal move: e2e5" for a move read in coordinate form that is not legal now.
+void report_illegal_move(const board::move_entry& move);
+// The reply to a line in algebraic form (board::read_san_move's `outcome`) that names no one
+// legal move: "Illegal move: Nf6", or "Error (ambiguous move): Nd2".
+void report_bad_algebraic_move(int outcome, const char* line);
 int match_legal_move(board::move_entry& move, int ply);
 // The command id of the line's first word, CMD_UNKNOWN with command_error set when there is none.
 int parse_command(const char* line);
@@ -134,6 +139,8 @@ int extend_the_game(Game* game);
 int count_repetitions();
 // 1 when the record can take one more move (it grows when full).
 int game_has_room(Game* game);
+// The moves the side to move has made since the game, or the last set-up, began.
+int moves_since_setup();
 // Remembers that the position was just set up, so take-backs stop here.
 void mark_setup(Game* game);
 // book::book_probe for the game's position, with the game record's plies.
@@ -141,7 +148,12 @@ int game_book_probe();
 // The draw test after a move: "50 move rule" and threefold repetition; 1 when announced.
 int announce_draw();
 int computer_move(int ponder_hit);
-void print_computer_move(FILE* stream, int count, const board::move_entry& move);
+extern int protocol_version;  // the version "protover" gave, 0 until a front end sends it
+// The move number of the position on the board, counted from the last set-up's.
+int move_number();
+// The engine's move `number` of `colour`: "move e7e5" after protover 2 or higher; otherwise
+// numbered, "12. e2e4" for White at the console, "12. ... e7e5" for Black and under xboard.
+void print_computer_move(FILE* stream, int number, int colour, const board::move_entry& move);
 // How a ponder search ended (do_ponder).
 constexpr int PONDER_NO_MOVE = 0;     // nothing to ponder on, or it ended without the opponent's move
 constexpr int PONDER_NEW_GAME = 1;    // "new" came: a new game waits for input
@@ -149,11 +161,20 @@ constexpr int PONDER_OTHER_MOVE = 2;  // the opponent played another move, in us
 constexpr int PONDER_HIT = 3;         // the opponent played the expected move: the search was the engine's own
 constexpr int PONDER_GO = 4;          // "go" came: the engine moves
 int do_ponder();
+// The move "hint" suggests to the user: the reply the engine expects (being pondered on, or
+// after its last move in the same position), or the best move of a running analysis. False
+// when there is none.
+bool hint_move(board::move_entry& move);
+// After the engine's move: its expected reply becomes the hint for the position now on the board.
+void remember_hint(const board::move_entry& reply);
+void forget_hint();
 [[noreturn]] void play();
 
 // ---------------------------------------------------------------- input while searching
 
 extern board::move_entry expected_move;  // the opponent's reply the ponder search assumes
+// A line in algebraic form read while an analysis searched, to be played once it has stopped.
+extern char analysis_move_line[sizeof static_inbuf];
 // The search's input hook (search::input_hook): check_input, then the handler of the search state.
 void poll_input();
 int check_input();
@@ -192,6 +213,8 @@ void uci_info(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void uci_loop();
 // Reads one line into uci_line; false at the end of input.
 bool read_uci_line();
+// The same for a reader that blocks until a line comes (SIGTERM ends the engine meanwhile).
+bool wait_for_uci_line();
 // The command id of uci_line; unknown words before a command are dropped from it with an info string.
 int parse_uci_line();
 // The search's input hook in UCI mode: every line is a command, whatever the search state.

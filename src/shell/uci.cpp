@@ -76,6 +76,14 @@ bool read_uci_line() {
   return true;
 }
 
+bool wait_for_uci_line() {
+  frame::waiting_for_input = 1;
+  frame::end_if_terminated();
+  const bool read = read_uci_line();
+  frame::waiting_for_input = 0;
+  return read;
+}
+
 int parse_uci_line() {
   char* p = uci_line;
   for (;;) {
@@ -111,6 +119,7 @@ int uci_command_failed(const char* name) {
 }
 
 void uci_poll_input() {
+  frame::end_if_terminated();
   if (!check_input()) return;
   if (!read_uci_line()) {
     // The front end has gone: the search ends, and the loop meets the end of input again.
@@ -131,7 +140,7 @@ void uci_loop() {
   }
   search::input_hook = uci_poll_input;
   for (;;) {
-    if (!read_uci_line()) frame::fatal_printf("EOF encountered while reading input.");
+    if (!wait_for_uci_line()) frame::fatal_printf("EOF encountered while reading input.");
     run_uci_line();
   }
 }

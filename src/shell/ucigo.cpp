@@ -17,7 +17,8 @@ namespace {
 
 constexpr int NOT_GIVEN = -1;
 constexpr int MS_PER_CS = 10;
-constexpr int CS_PER_TENTH = 10;
+constexpr int MS_PER_TENTH = 100;
+constexpr int MS_PER_S = 1000;
 
 // What a go command asks for; times in milliseconds, NOT_GIVEN where the command is silent.
 struct GoLimits {
@@ -149,17 +150,20 @@ int set_clock(const GoLimits& g) {
   const int overhead = move_overhead_ms();
   if (g.move_time != NOT_GIVEN) {
     const int ms = g.move_time > overhead ? g.move_time - overhead : 0;
+    // The policy's fixed time per move is a hard limit in tenths: rounded down, never over.
     t.clock_mode = 0;
-    t.move_time = ms / (MS_PER_CS * CS_PER_TENTH) > 0 ? ms / (MS_PER_CS * CS_PER_TENTH) : 1;
+    t.move_time = ms / MS_PER_TENTH > 0 ? ms / MS_PER_TENTH : 1;
     return frame::STATE_THINKING;
   }
   if (g.time[side] != NOT_GIVEN) {
+    // The front end counts the moves to go; without them the clock is the rest of the game.
     const int ms = g.time[side] > overhead ? g.time[side] - overhead : 0;
     t.clock_mode = 1;
     t.own_clock = ms / MS_PER_CS;
     t.opp_clock = g.time[1 - side] != NOT_GIVEN ? g.time[1 - side] / MS_PER_CS : t.own_clock;
-    t.increment = g.increment[side] / 1000;
-    t.moves_per_control = g.moves_to_go;
+    t.increment = g.increment[side] / MS_PER_S;  // whole seconds, as the policy counts them
+    t.moves_per_control = 0;
+    t.moves_to_go = g.moves_to_go;
     return frame::STATE_THINKING;
   }
   // No clock: a depth, node or mate limit searches until it is reached; a bare go takes the
@@ -173,7 +177,7 @@ int set_clock(const GoLimits& g) {
 // once it is done: for stop, ponderhit, or a command that needs the engine idle.
 void wait_for_release(int state) {
   while (!frame::stop_search && !frame::saved_command && frame::search_state == state) {
-    if (!read_uci_line()) return;  // the front end has gone: the answer, then the loop ends the run
+    if (!wait_for_uci_line()) return;  // the front end has gone: the answer, then the loop ends the run
     const int id = parse_uci_line();
     if (do_command(id) == 0) frame::saved_command = id;
   }
@@ -256,6 +260,8 @@ int uci_go_command(int) {
     frame::log_printf("uci: the search left no legal move; the first legal move is sent.\n");
     first_legal_move(line[0]);
   }
+  char text[8];
+  if (state == frame::STATE_THINKING || g.ponder) search::log_move_time(board::move_text(line[0], text));
   send_bestmove(&line[0], legal == 2 ? &line[1] : nullptr);
   return 1;
 }

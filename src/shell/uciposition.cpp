@@ -70,11 +70,6 @@ bool read_move(const char* w, size_t length, board::move_entry& move) {
   return true;
 }
 
-// Whether a move as read names the move of the game record.
-bool same_move(const board::move_entry& read, const board::move_entry& played) {
-  return read.move == played.move && read.promotion == played.promotion;
-}
-
 // Why a move of the list cannot be played.
 enum class Refusal { NONE, ILLEGAL, NO_PIECE };
 
@@ -188,7 +183,7 @@ int position_command(int) {
     // The same game: take back to the moves it shares with the record, play the rest.
     int shared = 0;
     while (shared < parsed.count && shared < the_game->count &&
-           same_move(parsed.moves[shared], the_game->entries[shared].move))
+           board::same_move(parsed.moves[shared], the_game->entries[shared].move))
       ++shared;
     while (the_game->count > shared) take_back_move(the_game);
     play_moves(the_game, shared, stopped);

@@ -58,14 +58,18 @@ TEST(BookPlay, TheEngineBuildsABookAndPlaysFromIt) {
   EXPECT_NE(built.find("book contains 5 unique positions.\n"), std::string::npos) << built;
   engine.send("book on");
   engine.send("go");
-  const std::string first = engine.expect("1. ... d2d4  \n");
+  const std::string first = engine.expect("1. ... d2d4\n");
   EXPECT_NE(first.find(" s\n100% "), std::string::npos) << first;
   EXPECT_NE(first.find(" d2d4     {played 3 times}\n"), std::string::npos) << first;
   EXPECT_NE(first.find("               book   0.0s    100%   d2d4  \n"), std::string::npos) << first;
   engine.send("g8f6");
-  const std::string second = engine.expect("2. ... c2c4  \n");
+  const std::string second = engine.expect("2. ... c2c4\n");
   EXPECT_NE(second.find(" c2c4     {played 3 times}\n"), std::string::npos) << second;
   EXPECT_NE(second.find("book   0.0s    100%   c2c4"), std::string::npos) << second;
+  // The protocol's book listing: lines beginning with a blank, an empty line at the end.
+  engine.send("new");
+  engine.send("bk");
+  EXPECT_NE(engine.expect(" d2d4 100% (3 games)\n\n"), "") << engine.out();
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);
 }

@@ -37,7 +37,7 @@ class Game : public ::testing::Test {
   int pings = 0;
 };
 
-const std::regex MOVE_LINE(R"((^|\n)(\d+)\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn ]) \n)");
+const std::regex MOVE_LINE(R"((^|\n)(\d+)\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)\n)");
 
 TEST_F(Game, UserMoveIsAnsweredByMoveOne) {
   engine.send("e2e4");
@@ -151,7 +151,7 @@ TEST_F(Game, MateInOneByTheEngine) {
   engine.send("force");
   engine.send("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
   engine.send("go");
-  EXPECT_NE(engine.expect("1. ... a1a8  \nWhite mates\ncomputer mates\n", 30), "");
+  EXPECT_NE(engine.expect("1. ... a1a8\nWhite mates\ncomputer mates\n", 30), "");
 }
 
 TEST_F(Game, MatedAndStalematedEngine) {

@@ -38,7 +38,7 @@ TEST(HarnessBench, CommandLeavesPositionRecordAndClockAsTheyWere) {
 
   // Half a second per move again, not the benchmark's thirty.
   engine.send("go");
-  EXPECT_NE(engine.expect("2. ... ", 10), "") << engine.out();
+  EXPECT_NE(engine.expect("\n2. ", 10), "") << engine.out();  // White's second move
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);
 }

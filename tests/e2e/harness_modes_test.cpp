@@ -105,7 +105,7 @@ TEST(HarnessFile, TestWordWithoutFileIsFatal) {
 
 TEST(HarnessRunHeader, ReportsTimeTableAndNullMove) {
   SuiteRun on({START}, {"-t", "search", "--maxdepth", "1", "--time", "2.5"});
-  EXPECT_TRUE(has(on.out(), "Thinking time per move: 2 seconds.\nMain hash table size: 5 MBytes (262144 entries).\n"
+  EXPECT_TRUE(has(on.out(), "Thinking time per move: 2.5 seconds.\nMain hash table size: 5 MBytes (262144 entries).\n"
                             "Null moves ON.\n"))
       << on.out();
   SuiteRun off({START}, {"-t", "search", "--maxdepth", "1", "--transref", "0", "--null"});
@@ -150,15 +150,16 @@ TEST(HarnessSee, PromotionsAreListedWithTheirLetter) {
 
 TEST(HarnessBoard, DiagramOfTheStartPosition) {
   SuiteRun run({START}, {"-t", "see"});
-  const std::string border = " +----+----+----+----+----+----+----+----+\n";
-  const std::string expected = border + " | *r | *n | *b | *q | *k | *b | *n | *r |\n" + border +
-                               " | *p | *p | *p | *p | *p | *p | *p | *p |\n" + border +
-                               " |    |    |    |    |    |    |    |    |\n" + border +
-                               " |    |    |    |    |    |    |    |    |\n" + border +
-                               " |    |    |    |    |    |    |    |    |\n" + border +
-                               " |    |    |    |    |    |    |    |    |\n" + border +
-                               " |  p |  p |  p |  p |  p |  p |  p |  p |\n" + border +
-                               " |  r |  n |  b |  q |  k |  b |  n |  r |\n" + border +
+  const std::string border = "   +----+----+----+----+----+----+----+----+\n";
+  const std::string expected = border + " 8 | *r | *n | *b | *q | *k | *b | *n | *r |\n" + border +
+                               " 7 | *p | *p | *p | *p | *p | *p | *p | *p |\n" + border +
+                               " 6 |    |    |    |    |    |    |    |    |\n" + border +
+                               " 5 |    |    |    |    |    |    |    |    |\n" + border +
+                               " 4 |    |    |    |    |    |    |    |    |\n" + border +
+                               " 3 |    |    |    |    |    |    |    |    |\n" + border +
+                               " 2 |  p |  p |  p |  p |  p |  p |  p |  p |\n" + border +
+                               " 1 |  r |  n |  b |  q |  k |  b |  n |  r |\n" + border +
+                               "      a    b    c    d    e    f    g    h\n" +
                                "Total 0 moves generated\n0 total moves were non-losing captures\n";
   EXPECT_TRUE(has(run.out(), expected)) << run.out();
 }

@@ -47,7 +47,7 @@ TEST(HarnessOptions, EachOptionLogsWhatItSet) {
   const char* const lines[] = {
       "readopt: read_options() 3 long option time\n",
       " with arg 2.5\n",
-      "Time per move: 2 s.\n",
+      "Time per move: 2.5 s.\n",
       "readopt: read_options() 7 long option transref\n",
       "Readopt: Hash table size: 2 exp(30)\n",
       "setting maxdepth to 1\n",

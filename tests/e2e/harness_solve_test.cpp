@@ -111,7 +111,7 @@ TEST(HarnessSolve, ReportsTheSpeedWhenTheRunTookTime) {
                                                     "time: [0-9]+\\.[0-9]{2}s, \\[ [0-9]+\\.[0-9]{2} Knps\\]\n"
                                                     "Failure list:\n")))
       << s.out();
-  EXPECT_TRUE(has(s.out(), "Thinking time per move: 0 seconds.\n"));
+  EXPECT_TRUE(has(s.out(), "Thinking time per move: 0.5 seconds.\n"));
 }
 
 TEST(HarnessEval, TracesTheStartPosition) {

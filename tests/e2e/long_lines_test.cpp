@@ -31,7 +31,8 @@ TEST(LongLines, TheIssuesReproductionsRunNothing) {
   e.send("ping 2");
   const std::string listed = e.expect("pong 2\n");
   EXPECT_EQ(listed, "pong 2\n") << "no move was played";
-  EXPECT_TRUE(has(e.err(), "Error (line too long): name\n\nError (line too long): result\n\n")) << e.err();
+  // In xboard mode the replies come on standard output, where the front end reads them.
+  EXPECT_TRUE(has(e.out(), "Error (line too long): name\n\nError (line too long): result\n\n")) << e.out();
   e.send("quit");
   EXPECT_EQ(e.wait_exit(), 0);
 }
@@ -69,7 +70,7 @@ TEST(LongLines, AreRefusedDuringASearch) {
     e.send(NAME_THEN_QUIT);
     e.send("ping 1");
     ASSERT_NE(e.expect("pong 1\n", 10), "") << start.back();
-    EXPECT_TRUE(has(e.err(), "Error (line too long): name\n\n")) << e.err();
+    EXPECT_TRUE(has(e.out(), "Error (line too long): name\n\n")) << e.out();
     e.send("quit");
     EXPECT_EQ(e.wait_exit(15), 0);
   }

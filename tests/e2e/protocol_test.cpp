@@ -8,6 +8,7 @@
 #include "support/engine_process.h"
 
 using testing_support::EngineProcess;
+using testing_support::has;
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(Protocol, ProtoverAndPing) {
   EngineProcess engine;
   engine.send("xboard");
   engine.send("protover 2");
-  EXPECT_NE(engine.expect("\nfeature done=0 ping=1 setboard=1 name=1\n"
+  EXPECT_NE(engine.expect("\nfeature done=0 ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0\n"
                           "feature myname=\"Morvelin 3.04.pl7 revision 2 QX\" done=1\n"),
             "");
   engine.send("protover 1");
@@ -34,17 +35,30 @@ TEST(Protocol, ProtoverAndPing) {
   EXPECT_EQ(engine.wait_exit(), 0);
 }
 
-TEST(Protocol, ErrorReplies) {
+TEST(Protocol, ErrorRepliesOnStandardOutputUnderXboard) {
   EngineProcess engine;
-  const std::string err = errors_after(engine, {"xboard", "frog", "b", "exit", "computer", "?", "e2e5", "E2E4"});
-  EXPECT_NE(err.find("Error (unknown command): frog\n\n"), std::string::npos);
-  EXPECT_EQ(err.find("Ambiguous command."), std::string::npos) << "no warning in xboard mode";
-  EXPECT_NE(err.find("Error (ambiguous command): b\n\n"), std::string::npos);
-  EXPECT_NE(err.find("Error (command not legal now): exit\n\n"), std::string::npos);
-  EXPECT_NE(err.find("Error (command not implemented): computer\n\n"), std::string::npos);
-  EXPECT_NE(err.find("Error (command not legal now): ?\n\n"), std::string::npos);
-  EXPECT_NE(err.find("Illegal move: e2e5  \n"), std::string::npos);
-  EXPECT_NE(err.find("Error (unknown command): E2E4\n\n"), std::string::npos);
+  errors_after(engine, {"xboard", "frog", "b", "exit", "material", "?", "e2e5", "E2E4", "Nf6"});
+  const std::string& out = engine.out();
+  EXPECT_FALSE(has(engine.err(), "Error (") || has(engine.err(), "Illegal move"))
+      << "the front end reads its replies on standard output: " << engine.err();
+  EXPECT_TRUE(has(out, "Error (unknown command): frog\n\n"));
+  EXPECT_FALSE(has(out, "Ambiguous command.")) << "no warning in xboard mode";
+  EXPECT_TRUE(has(out, "Error (ambiguous command): b\n\n"));
+  EXPECT_TRUE(has(out, "Error (command not legal now): exit\n\n"));
+  EXPECT_TRUE(has(out, "Error (command not implemented): material\n\n"));
+  EXPECT_TRUE(has(out, "Error (command not legal now): ?\n\n"));
+  EXPECT_TRUE(has(out, "Illegal move: e2e5\n"));
+  EXPECT_TRUE(has(out, "Error (unknown command): E2E4\n\n"));
+  EXPECT_TRUE(has(out, "Illegal move: Nf6\n"));
+}
+
+TEST(Protocol, ErrorRepliesOnStandardErrorAtTheConsole) {
+  EngineProcess engine;
+  const std::string err = errors_after(engine, {"frog", "e2e5", "Nf6"});
+  EXPECT_TRUE(has(err, "Error (unknown command): frog\n\n"));
+  EXPECT_TRUE(has(err, "Illegal move: e2e5\n"));
+  EXPECT_TRUE(has(err, "Illegal move: Nf6\n")) << "a move in algebraic form, not an unknown command";
+  EXPECT_FALSE(has(engine.out(), "Illegal move"));
 }
 
 TEST(Protocol, AmbiguityWarningAtTheConsole) {
@@ -54,7 +68,7 @@ TEST(Protocol, AmbiguityWarningAtTheConsole) {
             std::string::npos);
 }
 
-const char* const RULE = " +----+----+----+----+----+----+----+----+\n";
+const char* const RULE = "   +----+----+----+----+----+----+----+----+\n";
 
 TEST(Protocol, EditModeBuildsThePositionText) {
   EngineProcess engine;
@@ -62,7 +76,7 @@ TEST(Protocol, EditModeBuildsThePositionText) {
   EXPECT_NE(engine.expect("edit mode: Nc3 , c (change side), . (end editing) are valid cmds\n"), "");
   EXPECT_NE(engine.expect("tmp: 4k3/8/8/8/8/8/8/R3K3 w Q - 0 0 \n"), "");
   engine.send("bd");
-  const std::string board = engine.expect(std::string(" |  r |    |    |    |  k |    |    |    |\n") + RULE);
+  const std::string board = engine.expect(std::string(" 1 |  r |    |    |    |  k |    |    |    |\n") + RULE);
   EXPECT_NE(board, "");
   EXPECT_NE(board.find(" |    |    |    |    | *k |    |    |    |\n"), std::string::npos);
   // Castling works: the right came from king and rook on their squares.
@@ -90,7 +104,7 @@ TEST(Protocol, RefusedSetboardKeepsThePosition) {
             std::string::npos);
   EXPECT_NE(err.find("Error (executing command failed): setboard 8/8 w\n\n"), std::string::npos);
   EXPECT_NE(err.find("Error (executing command failed): setboard\n\n"), std::string::npos);
-  const size_t last_board = engine.out().rfind(RULE + std::string(" | *r |"));
+  const size_t last_board = engine.out().rfind(RULE + std::string(" 8 | *r |"));
   ASSERT_NE(last_board, std::string::npos);
   EXPECT_NE(engine.out().find(" |    |    |    |    |  p |    |    |    |\n", last_board), std::string::npos)
       << "the game position after e4 is still there";

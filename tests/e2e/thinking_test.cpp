@@ -24,7 +24,7 @@ void start_fast(EngineProcess& e) {
 std::string expected_reply(const std::string& output) {
   std::istringstream in(output);
   std::string line, reply;
-  const std::regex thinking(R"(^ +\d+[&.+\-i] +-?\d+ +\d+ +\d+ T\d+ (\S+) +(\S+))");
+  const std::regex thinking(R"(^\d+ -?\d+ \d+ \d+ (\S+) (\S+))");
   while (std::getline(in, line)) {
     std::smatch m;
     if (std::regex_search(line, m, thinking)) reply = m[2];
@@ -35,7 +35,7 @@ std::string expected_reply(const std::string& output) {
 TEST(Thinking, MoveNowEndsALongSearch) {
   EngineProcess e;
   for (const char* line : {"xboard", "new", "level 40 60 0", "e2e4"}) e.send(line);
-  ASSERT_NE(e.expect(" T3 "), "");  // the search is under way, with a 90 s budget
+  ASSERT_NE(e.expect("\n3 "), "");  // the search is under way, with a 90 s budget
   e.send("?");
   EXPECT_NE(e.expect("1. ... ", 3), "") << e.out();
   e.send("quit");
@@ -45,7 +45,7 @@ TEST(Thinking, MoveNowEndsALongSearch) {
 TEST(Thinking, QuitWhileThinkingPlaysTheMoveFirst) {
   EngineProcess e;
   for (const char* line : {"xboard", "new", "level 40 60 0", "e2e4"}) e.send(line);
-  ASSERT_NE(e.expect(" T3 "), "");
+  ASSERT_NE(e.expect("\n3 "), "");
   e.send("quit");
   EXPECT_EQ(e.wait_exit(15), 0);
   EXPECT_TRUE(has(e.out(), "1. ... ")) << e.out();
@@ -55,7 +55,7 @@ TEST(Thinking, QuitWhileThinkingPlaysTheMoveFirst) {
 TEST(Thinking, ClosedInputEndsTheEngine) {
   EngineProcess e;
   for (const char* line : {"xboard", "new", "level 40 60 0", "e2e4"}) e.send(line);
-  ASSERT_NE(e.expect(" T3 "), "");
+  ASSERT_NE(e.expect("\n3 "), "");
   e.close_input();
   EXPECT_EQ(e.wait_exit(5), 1);
   EXPECT_TRUE(has(e.err(), "WIN32 - pipe is broken, exiting now.")) << e.err();
@@ -70,21 +70,21 @@ TEST(Thinking, TestRunIgnoresTheEndOfItsInput) {
   EXPECT_EQ(e.wait_exit(10), 0);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(e.out(), m, std::regex(R"(time: (\d+\.\d+) \[)"))) << e.out();
-  EXPECT_GE(std::stod(m[1]), 0.5) << e.out();
+  EXPECT_GE(std::stod(m[1]), 0.2) << e.out();  // 0.3 s less the safety margin
 }
 
 TEST(Pondering, HitAnswersWithTheMoveFound) {
   EngineProcess e;
   start_fast(e);
   e.send("e2e4");
-  const std::string first = e.expect("1. ... ");
+  const std::string first = e.expect("move ");
   ASSERT_NE(first, "");
   const std::string reply = expected_reply(first);
   ASSERT_FALSE(reply.empty()) << first;
   e.drain(0.3);
   e.send("time 380");
   e.send(reply);
-  const std::string second = e.expect("2. ... ", 5);
+  const std::string second = e.expect("move ", 5);
   EXPECT_NE(second, "") << e.out();
   EXPECT_TRUE(has(second, "allocated were ")) << second;
   EXPECT_TRUE(has(second, "due to ponder this is ")) << second;
@@ -96,12 +96,12 @@ TEST(Pondering, OtherMoveIsPlayedAndAnswered) {
   EngineProcess e;
   start_fast(e);
   e.send("e2e4");
-  const std::string first = e.expect("1. ... ");
+  const std::string first = e.expect("move ");
   ASSERT_NE(first, "");
   const std::string reply = expected_reply(first);
   e.drain(0.3);
   e.send(reply == "d2d4" ? "g1f3" : "d2d4");
-  const std::string second = e.expect("2. ... ", 5);
+  const std::string second = e.expect("move ", 5);
   EXPECT_NE(second, "") << e.out();
   EXPECT_FALSE(has(second, "allocated were ")) << second;
   EXPECT_EQ(e.err().find("Illegal move"), std::string::npos) << e.err();
@@ -115,10 +115,10 @@ TEST(Pondering, CastlingIsGivenToTheOpponent) {
   e.send("force");
   e.send("setboard r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
   e.send("go");
-  ASSERT_NE(e.expect(" ... "), "");
+  ASSERT_NE(e.expect("move "), "");
   e.drain(0.3);
   e.send("o-o");
-  ASSERT_NE(e.expect(" ... ", 5), "") << e.out();
+  ASSERT_NE(e.expect("move ", 5), "") << e.out();
   e.send("list");
   e.send("ping 9");
   const std::string listing = e.expect("pong 9");
@@ -131,14 +131,14 @@ TEST(Pondering, CastlingIsGivenToTheOpponent) {
 TEST(Analysis, LinesStatusMovesAndExit) {
   EngineProcess e;
   for (const char* line : {"xboard", "protover 2", "new", "post", "analyze"}) e.send(line);
-  ASSERT_NE(e.expect(" T4 "), "") << e.out();
+  ASSERT_NE(e.expect("\n4 "), "") << e.out();
   e.send(".");
   EXPECT_NE(e.expect("stat01: "), "") << e.out();
   e.send("e2e4");  // analysis goes on in the new position, Black to move
-  ASSERT_NE(e.expect(" T1 "), "");
-  ASSERT_NE(e.expect(" T4 "), "");
+  ASSERT_NE(e.expect("\n1 "), "");
+  ASSERT_NE(e.expect("\n4 "), "");
   e.send("undo");
-  ASSERT_NE(e.expect(" T1 "), "");
+  ASSERT_NE(e.expect("\n1 "), "");
   e.send("exit");
   e.send("ping 3");
   EXPECT_NE(e.expect("pong 3"), "") << e.out();
@@ -152,7 +152,7 @@ TEST(Analysis, LinesStatusMovesAndExit) {
 TEST(Analysis, EndOfInputAfterBookAdministrationEndsTheEngine) {
   EngineProcess e;
   for (const char* line : {"xboard", "new", "analyze"}) e.send(line);
-  ASSERT_NE(e.expect(" T3 "), "") << e.out();
+  ASSERT_NE(e.expect("\n3 "), "") << e.out();
   e.send("book admin");
   e.send("random 2");
   e.send("ping 5");

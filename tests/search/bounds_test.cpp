@@ -68,6 +68,7 @@ TEST_F(Bounds, ASearchPastTwoToTheThirtyFirstEvaluationsStillPolls) {
   search_stats.search_nodes = int64_t(1) << 32;
   time_settings.poll_evals = int64_t(1) << 32;
   time_settings.deadline = int32_t(clock_cs());
+  depths_completed = 1;  // past its first depth, where the clock may stop it
   search::search(-INFINITE_SCORE, INFINITE_SCORE, 4, 0);
   EXPECT_EQ(frame::stop_search, 1) << "the clock was looked at and the search stopped";
   EXPECT_EQ(search_stats.search_nodes, (int64_t(1) << 32) + 1);

@@ -47,10 +47,30 @@ TEST_F(Thinking, ConsoleForm) {
   EXPECT_EQ(print(3, 9, 29801, 0), " 3?  MAT100  0.00    12345     e2e4  e7e5  \n");
 }
 
-TEST_F(Thinking, XBoardFormGivesCentiseconds) {
+TEST_F(Thinking, XBoardFormIsTheProtocolLine) {
   frame::settings.flags |= frame::FLAG_XBOARD;
+  search_stats.search_nodes = 1000;
+  search_stats.quies_nodes = 2345;
   line({E2E4, E7E5});
-  EXPECT_EQ(print(5, LINE_ITERATION, 35, 1.0), "  5.     35  100    12345 T5 e2e4  e7e5  \n");
+  // Integer depth, centipawns, centiseconds, search and quiescence nodes, then the moves.
+  EXPECT_EQ(print(5, LINE_ITERATION, 35, 1.0), "5 35 100 3345 e2e4 e7e5\n");
+  EXPECT_EQ(print(5, LINE_FAIL_LOW, -120, 0.234), "5 -120 23 3345 e2e4 e7e5\n") << "no marker of any kind";
+  EXPECT_EQ(print(7, LINE_NEW_BEST, 29997, 0.5), "7 100002 50 3345 e2e4 e7e5\n") << "mate in 2";
+  EXPECT_EQ(print(3, LINE_FINAL, -29998, 0), "3 -100001 0 3345 e2e4 e7e5\n") << "mated in 1";
+  EXPECT_EQ(print(3, LINE_ITERATION, 29800, 0), "3 29800 0 3345 e2e4 e7e5\n") << "not yet a mate";
+  line({});
+  EXPECT_EQ(print(1, LINE_ITERATION, -30000, 0), "1 -100000 0 3345 \n") << "mated on the board";
+  // Nine moves, a table move in the line and a promotion: one line, coordinates only.
+  line({E2E4, E7E5, E2E4, E7E5, E2E4, E7E5, E2E4, E7E5});
+  pv[0][8].move = make_move_word(0x64, 0x74);
+  pv[0][8].promotion = board::QUEEN;
+  pv[0][9].move = E2E4;
+  pv[0][9].kind = board::TT_MOVE_MARK;
+  pv[0][10] = move_entry{};
+  EXPECT_EQ(print(9, LINE_ITERATION, 0, 0), "9 0 0 3345 e2e4 e7e5 e2e4 e7e5 e2e4 e7e5 e2e4 e7e5 e7e8q e2e4\n");
+  EXPECT_EQ(mate_moves(29997), 2);
+  EXPECT_EQ(mate_moves(-29998), -1);
+  EXPECT_EQ(mate_moves(100), 0);
 }
 
 TEST_F(Thinking, LongLinesTableMovesAndSilence) {

@@ -29,6 +29,7 @@ class SearchFixture : public ::testing::Test {
     search::set_game_phase();
     search::clear_search_stats();
     search::time_settings.poll_evals = INT64_MAX;
+    search::time_settings.poll_nodes = INT64_MAX;
   }
 
  private:

@@ -1,5 +1,5 @@
-// Time budgets: fixed time per move, time controls with and without a move count, the cap
-// that keeps one search inside half the clock, and the ponder-hit recomputation.
+// Time budgets: the hard fixed time per move, time controls by the moves still to go, the cap
+// that keeps one search inside half the clock, a low clock, and the ponder-hit recomputation.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,41 +11,64 @@ using namespace search;
 
 namespace {
 
-int deadline_span() { return int(uint32_t(time_settings.deadline) - clock_cs()); }
+// The deadline's distance from the start of the search's clock.
+int deadline_span() { return int(uint32_t(time_settings.deadline) - uint32_t(time_settings.start_time)); }
 
-TEST(TimeControl, DefaultsAndFixedTimePerMove) {
+// A budget worked out as a search starting now would get it.
+void budget_now() {
+  time_settings.start_time = int32_t(clock_cs());
+  set_time_budget();
+}
+
+TEST(TimeControl, AFixedTimePerMoveIsAHardLimit) {
+  // move_time in tenths: the limit less 5 cs and a fiftieth.
+  struct Case {
+    int move_time, allocated;
+  } cases[] = {
+      {100, 975},  // the default 10 s
+      {25, 240},   // --time 2.5
+      {10, 93},    // st 1
+      {1, 5},      // --time 0.1
+  };
+  for (const Case& c : cases) {
+    time_defaults();
+    time_settings.move_time = c.move_time;
+    budget_now();
+    EXPECT_EQ(time_settings.allocated, c.allocated) << c.move_time;
+    EXPECT_EQ(deadline_span(), c.allocated) << "the search stops at the limit, not at twice it";
+  }
+  time_settings.move_time = 100;
   time_defaults();
   EXPECT_EQ(time_settings.own_clock, 30000);
   EXPECT_EQ(time_settings.base_time, 300);
-  set_time_budget();
-  EXPECT_EQ(time_settings.allocated, 1000);
-  EXPECT_NEAR(deadline_span(), 2000, 2);
-  time_settings.move_time = 25;  // --time 2.5
-  set_time_budget();
-  EXPECT_EQ(time_settings.allocated, 250);
-  EXPECT_NEAR(deadline_span(), 500, 2);
-  time_settings.move_time = 100;
 }
 
 TEST(TimeControl, BudgetUnderATimeControl) {
   struct Case {
-    int moves, own_clock, increment, allocated, span;
+    int moves, made, to_go, own_clock, increment, allocated, span;
   } cases[] = {
-      {0, 12000, 12, 1335, 2670},  // level 0 2 12
-      {40, 6000, 0, 150, 300},     // level 40 5 0, then time 6000
-      {40, 30000, 0, 750, 1500},
-      {0, 1000, 12, 991, 500},     // the increment budget is capped at half the clock
-      {0, 4, 0, 0, 0},             // nothing left: stop at the first check
+      {40, 0, 0, 6000, 0, 150, 150},       // level 40 5 0, then time 6000: 40 moves to go
+      {40, 30, 0, 6000, 0, 600, 600},      // ten moves to go in the control
+      {40, 39, 0, 6000, 0, 6000, 3000},    // the last move of the control: half the clock
+      {40, 45, 0, 7000, 0, 200, 200},      // 35 to go in the second control
+      {40, 0, 10, 6000, 0, 600, 600},      // the front end says ten to go
+      {0, 0, 0, 12000, 12, 1335, 1335},    // level 0 2 12: a 32nd of the clock and 0.8 s of the increment
+      {0, 0, 0, 1000, 12, 991, 500},       // never more than half the clock
+      {0, 0, 0, 100, 0, 3, 3},             // a one-second game
+      {0, 0, 0, 5, 0, 0, 0},               // nothing left: move at once
+      {0, 0, 0, 6, 2, 160, 3},             // an increment does not lift the cap
   };
   for (const Case& c : cases) {
     time_defaults();
     time_settings.clock_mode = 1;
     time_settings.moves_per_control = c.moves;
+    time_settings.moves_made = c.made;
+    time_settings.moves_to_go = c.to_go;
     time_settings.own_clock = c.own_clock;
     time_settings.increment = c.increment;
-    set_time_budget();
-    EXPECT_EQ(time_settings.allocated, c.allocated) << c.own_clock;
-    EXPECT_NEAR(deadline_span(), c.span, 2) << c.own_clock;
+    budget_now();
+    EXPECT_EQ(time_settings.allocated, c.allocated) << c.own_clock << " " << c.made;
+    EXPECT_EQ(deadline_span(), c.span) << c.own_clock << " " << c.made;
   }
   time_defaults();
 }
@@ -70,7 +93,7 @@ TEST(TimeControl, ClocksOutOfAllReasonGiveABoundedBudget) {
     time_settings.own_clock = c.own_clock;
     time_settings.increment = c.increment;
     time_settings.move_time = c.move_time;
-    set_time_budget();
+    budget_now();
     EXPECT_EQ(time_settings.allocated, c.allocated) << c.own_clock << " " << c.increment;
     const int span = deadline_span();
     EXPECT_GE(span, -2) << c.own_clock;
@@ -84,18 +107,18 @@ TEST(TimeControl, PonderHitChargesThePonderTime) {
   time_defaults();
   time_settings.start_time = int32_t(clock_cs()) - 900;  // pondered for 9 s
   const std::string out = testing_support::capture_stdout([] { ponder_hit_budget(); });
-  EXPECT_EQ(out, "allocated were 1000 1/100 s\ndue to ponder this is 100 1/100 s\n");
-  EXPECT_NEAR(deadline_span(), 200, 2);
-  EXPECT_EQ(time_settings.poll_evals, 250000);
+  EXPECT_EQ(out, "allocated were 975 1/100 s\ndue to ponder this is 75 1/100 s\n");
+  EXPECT_NEAR(int(uint32_t(time_settings.deadline) - clock_cs()), 75, 1) << "counted from the hit";
+  // Pondered longer than the budget: the deadline is now.
+  time_settings.start_time = int32_t(clock_cs()) - 2000;
+  testing_support::capture_stdout([] { ponder_hit_budget(); });
+  EXPECT_NEAR(int(uint32_t(time_settings.deadline) - clock_cs()), 0, 1);
 }
 
-TEST(TimeControl, TimeUpMovesThePollOn) {
+TEST(TimeControl, TimeUpAtTheDeadline) {
   time_defaults();
-  set_time_budget();
-  time_settings.poll_evals = 250000;
+  budget_now();
   EXPECT_EQ(time_up(), 0);
-  EXPECT_EQ(time_up(), 0);
-  EXPECT_EQ(time_settings.poll_evals, 750000);
   time_settings.deadline = int32_t(clock_cs());
   EXPECT_EQ(time_up(), 1);
 }

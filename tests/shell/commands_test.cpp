@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "eval/eval.h"
 #include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -54,9 +56,12 @@ TEST_F(CommandTest, ProtoverAnswersTheTwoFeatureLinesFromVersionTwo) {
   Reply r = run("protover 2");
   EXPECT_EQ(r.result, 1);
   EXPECT_EQ(r.out,
-            "feature done=0 ping=1 setboard=1 name=1\n"
+            "feature done=0 ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0\n"
             "feature myname=\"Morvelin 3.04.pl7 revision 2 QX\" done=1\n");
+  EXPECT_EQ(shell::protocol_version, 2);
   EXPECT_EQ(run("protover 1").out, "");
+  EXPECT_EQ(shell::protocol_version, 1);
+  shell::protocol_version = 0;
 }
 
 TEST_F(CommandTest, PingAnswersPong) {
@@ -107,7 +112,7 @@ TEST_F(CommandTest, ErrorRepliesByCode) {
   } cases[] = {
       {"frog", "Error (unknown command): frog\n\n"},
       {"b", "Ambiguous command.(b matches at least bd and book)\nError (ambiguous command): b\n\n"},
-      {"computer", "Error (command not implemented): computer\n\n"},
+      {"material", "Error (command not implemented): material\n\n"},
       {"save game.pgn", "Error (command not implemented): save\n\n"},
       {"exit", "Error (command not legal now): exit\n\n"},
       {".", "Error (command not legal now): .\n\n"},
@@ -120,6 +125,13 @@ TEST_F(CommandTest, ErrorRepliesByCode) {
     EXPECT_EQ(r.result, -1) << c.line;
     EXPECT_EQ(r.err, c.err) << c.line;
     EXPECT_EQ(r.out, "") << c.line;
+  }
+  // The protocol's front ends read the replies on standard output.
+  frame::settings.flags |= frame::FLAG_XBOARD;
+  for (const char* line : {"frog", "exit"}) {
+    const Reply r = run(line);
+    EXPECT_EQ(r.err, "") << line;
+    EXPECT_EQ(r.out.rfind("Error (", 0), 0u) << line << ": " << r.out;
   }
 }
 
@@ -151,6 +163,9 @@ TEST_F(CommandTest, WhatRunsWhileTheEngineIsBusy) {
       {frame::STATE_PONDERING, "book", 0},    {frame::STATE_ANALYSING, "go", -1},
       {frame::STATE_ANALYSING, "analyze", -1}, {frame::STATE_ANALYSING, "undo", 0},
       {frame::STATE_THINKING, "exit", -1},    {frame::STATE_PONDERING, "white", 0},
+      {frame::STATE_THINKING, "bk", -1},      {frame::STATE_PONDERING, "bk", 0},
+      {frame::STATE_ANALYSING, "bk", 0},      {frame::STATE_THINKING, "memory 8", 0},
+      {frame::STATE_THINKING, "st 3", 1},     {frame::STATE_PONDERING, "cores 2", 1},
   };
   for (const auto& c : cases) {
     frame::search_state = c.state;
@@ -239,7 +254,7 @@ TEST_F(CommandTest, SetboardSetsUpOrRefusesKeepingThePosition) {
     const Reply r = run(line);
     EXPECT_EQ(r.result, -1) << line;
     const std::string reply = std::string("Error (executing command failed): ") + line + "\n\n";
-    EXPECT_NE(r.err.find(reply), std::string::npos) << line << ": " << r.err;
+    EXPECT_EQ(r.out, reply) << line << ": " << r.err;
     EXPECT_EQ(board::ply_states[0].hash_key, key) << line;
   }
 }
@@ -258,23 +273,114 @@ TEST_F(CommandTest, SetboardKeepsALevelControlAndNewDropsIt) {
 
 TEST_F(CommandTest, BoardDiagram) {
   const std::string out = run("bd").out;
-  const std::string rule = " +----+----+----+----+----+----+----+----+\n";
-  const std::string expected = rule + " | *r | *n | *b | *q | *k | *b | *n | *r |\n" + rule +
-                               " | *p | *p | *p | *p | *p | *p | *p | *p |\n" + rule;
+  const std::string rule = "   +----+----+----+----+----+----+----+----+\n";
+  const std::string expected = rule + " 8 | *r | *n | *b | *q | *k | *b | *n | *r |\n" + rule +
+                               " 7 | *p | *p | *p | *p | *p | *p | *p | *p |\n" + rule;
   EXPECT_EQ(out.substr(0, expected.size()), expected);
-  EXPECT_NE(out.find(" |  r |  n |  b |  q |  k |  b |  n |  r |\n" + rule), std::string::npos);
-  EXPECT_EQ(out.size(), rule.size() * 9 + 8 * std::string(" |    |    |    |    |    |    |    |    |\n").size());
+  const std::string files = "      a    b    c    d    e    f    g    h\n";
+  const std::string rank1 = " 1 |  r |  n |  b |  q |  k |  b |  n |  r |\n";
+  EXPECT_EQ(out.substr(out.size() - rule.size() - files.size() - rank1.size()), rank1 + rule + files);
+  EXPECT_EQ(out.size(), rule.size() * 9 + 8 * std::string(" 1 |    |    |    |    |    |    |    |    |\n").size() +
+                            files.size());
   frame::settings.flags |= frame::FLAG_XBOARD;
   EXPECT_EQ(run("bd").out, "");
 }
 
-TEST_F(CommandTest, HelpTextIsComplete) {
+TEST_F(CommandTest, HelpListsTheCommandsThatWork) {
   const std::string out = run("help").out;
-  EXPECT_EQ(out.rfind("commands:\nxboard [Set xboard compatibility]\nbd [Show board]\n", 0), 0u);
-  EXPECT_NE(out.find("\nbook [admin | on | off | status | <book_file>]\n"), std::string::npos);
-  EXPECT_NE(out.find("\nhard [Permanent brain ON ]\n"), std::string::npos);
-  EXPECT_EQ(out.substr(out.size() - 47), "setup [Set position up from FEN or EPD String]\n");
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 35);
+  ASSERT_EQ(out.rfind("commands:\nxboard [Set xboard compatibility]\n", 0), 0u);
+  std::vector<std::string> listed;
+  size_t at = out.find('\n') + 1;
+  while (at < out.size()) {
+    const size_t end = out.find('\n', at);
+    listed.push_back(out.substr(at, out.find(' ', at) - at));
+    at = end + 1;
+  }
+  for (const std::string& word : listed) {
+    const int id = shell::parse_command((word + "\n").c_str());
+    ASSERT_NE(id, shell::CMD_UNKNOWN) << word;
+    EXPECT_EQ(word, shell::command_table[id].name) << "each line begins with the command's full name";
+  }
+  for (const char* missing : {"setboard", "analyze", "bench", "bk", "exit", "hint", "st", "sd", "memory", "ping"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), missing), listed.end()) << missing;
+  for (const char* none : {"save", "material", "reverse", "both", "clock", "get", "ics", "pause", "resume", "setup"})
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), none), listed.end()) << none << " does not work: not listed";
+  for (const char* none : {"material", "reverse", "both", "clock", "get", "save"})
+    EXPECT_NE(run(none).err.find("not implemented"), std::string::npos) << none;
+}
+
+TEST_F(CommandTest, FixedTimeAndDepthFromTheFrontEnd) {
+  auto& t = search::time_settings;
+  run("level 40 5 0");
+  EXPECT_EQ(run("st 2").result, 1);
+  EXPECT_EQ(t.move_time, 20);
+  EXPECT_EQ(t.clock_mode, 0) << "a fixed time per move replaces the level";
+  EXPECT_EQ(run("st 0.5").result, 1);
+  EXPECT_EQ(t.move_time, 5);
+  for (const char* bad : {"st", "st 0", "st -3", "st x", "st 2x", "sd", "sd 0", "sd x"}) {
+    const Reply r = run(bad);
+    EXPECT_EQ(r.result, -1) << bad;
+    EXPECT_NE(r.err.find("Error (executing command failed): "), std::string::npos) << bad;
+  }
+  EXPECT_EQ(t.move_time, 5);
+  EXPECT_EQ(run("sd 6").result, 1);
+  EXPECT_EQ(frame::settings.max_depth, 6);
+  run("new");
+  EXPECT_EQ(frame::settings.max_depth, 35) << "new restores the depth of the game";
+  EXPECT_EQ(t.move_time, 5) << "the fixed time stays for the next game";
+  frame::settings.new_depth = 3;  // --maxdepth 3
+  run("sd 9");
+  run("new");
+  EXPECT_EQ(frame::settings.max_depth, 3) << "--maxdepth survives new";
+  t.move_time = 100;
+}
+
+TEST_F(CommandTest, MemoryResizesBothTablesOrKeepsThem) {
+  ASSERT_EQ(run("memory 16").result, 1);
+  const uint32_t entries = search::sizemask + 1;
+  EXPECT_EQ(entries, 1u << 19) << "2^19 entries of 20 bytes fit 16 MB beside the pawn table; 2^20 do not";
+  EXPECT_EQ(frame::settings.hash_exponent, 19);
+  EXPECT_LE(size_t(entries) * sizeof(search::tt_entry) + (size_t(eval::ptable_sizemask) + 1) * sizeof(eval::pawn_entry),
+            size_t(16) << 20);
+  EXPECT_EQ(eval::ptable_sizemask + 1, 32768u);
+  for (const char* bad : {"memory", "memory 0", "memory -5"}) {
+    const Reply r = run(bad);
+    EXPECT_EQ(r.result, -1) << bad;
+    EXPECT_EQ(r.err, std::string("Error (executing command failed): ") + bad + "\n\n");
+    EXPECT_EQ(search::sizemask + 1, entries) << bad << ": the old tables stay";
+  }
+  ASSERT_EQ(run("memory 2000000").result, 1);
+  EXPECT_EQ(search::sizemask + 1, 1u << 23) << "the largest main table";
+  ASSERT_EQ(run("memory 1").result, 1);
+  EXPECT_EQ(search::sizemask + 1, 1u << 15);
+  EXPECT_EQ(eval::ptable_sizemask + 1, 2048u);
+  ASSERT_EQ(run("memory 5").result, 1);  // the size the engine starts with
+  EXPECT_EQ(search::sizemask + 1, 1u << 17);
+}
+
+TEST_F(CommandTest, ProtocolSettingsWithoutUseAreAccepted) {
+  for (const char* line : {"cores 4", "egtpath syzygy /tmp/tb", "computer", "random"}) {
+    const Reply r = run(line);
+    EXPECT_EQ(r.result, 1) << line;
+    EXPECT_EQ(r.out + r.err, "") << line;
+  }
+  EXPECT_NE(testing_support::log_text().find("cores: the engine searches with one thread"), std::string::npos);
+}
+
+TEST_F(CommandTest, HintIsTheExpectedReply) {
+  EXPECT_EQ(run("hint").out, "") << "no move expected yet";
+  board::move_entry reply{};
+  reply.move = board::make_move_word(0x64, 0x44);  // e7e5
+  shell::remember_hint(reply);
+  EXPECT_EQ(run("hint").out, "Hint: e7e5\n");
+  frame::search_state = frame::STATE_THINKING;
+  EXPECT_EQ(run("hint").out, "") << "the engine is on move";
+  frame::search_state = frame::STATE_IDLE;
+  board::move_entry m{};
+  ASSERT_EQ(board::parse_san_move("d4\n", m), 1);
+  ASSERT_EQ(shell::make_user_move(shell::the_game, m), 1);
+  EXPECT_EQ(run("hint").out, "") << "another position";
+  shell::forget_hint();
 }
 
 TEST_F(CommandTest, UndoAndRemove) {

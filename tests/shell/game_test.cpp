@@ -175,16 +175,48 @@ TEST_F(GameTest, TwoHundredReversiblePliesKeepTheRepetitionListsInBounds) {
   EXPECT_EQ(board::ply, 0);
 }
 
-TEST_F(GameTest, EngineMoveLineNumbers) {
+TEST_F(GameTest, EngineMoveLineForms) {
   move_entry m{};
   m.move = board::make_move_word(0x64, 0x74);
   m.promotion = board::KNIGHT;
-  const std::string out = testing_support::capture_stdout([&] {
-    shell::print_computer_move(stdout, 1, m);
-    shell::print_computer_move(stdout, 2, m);
-    shell::print_computer_move(stdout, 3, m);
-  });
-  EXPECT_EQ(out, "1. ... e7e8n \n1. ... e7e8n \n2. ... e7e8n \n");
+  struct Case {
+    unsigned flags;
+    int protocol, colour;
+    const char* line;
+  } cases[] = {
+      {0, 0, board::WHITE, "12. e7e8n\n"},
+      {0, 0, board::BLACK, "12. ... e7e8n\n"},
+      {frame::FLAG_XBOARD, 0, board::WHITE, "12. ... e7e8n\n"},
+      {frame::FLAG_XBOARD, 1, board::BLACK, "12. ... e7e8n\n"},
+      {frame::FLAG_XBOARD, 2, board::WHITE, "move e7e8n\n"},
+      {0, 3, board::BLACK, "move e7e8n\n"},
+  };
+  for (const Case& c : cases) {
+    frame::settings.flags = (frame::settings.flags & ~frame::FLAG_XBOARD) | c.flags;
+    shell::protocol_version = c.protocol;
+    EXPECT_EQ(testing_support::capture_stdout([&] { shell::print_computer_move(stdout, 12, c.colour, m); }), c.line);
+  }
+  shell::protocol_version = 0;
+}
+
+TEST_F(GameTest, MoveNumbersFollowTheSetUp) {
+  EXPECT_EQ(shell::move_number(), 1);
+  moves({"e4"});
+  EXPECT_EQ(shell::move_number(), 1) << "Black's first move is still move 1";
+  moves({"e5"});
+  EXPECT_EQ(shell::move_number(), 2);
+  // A set-up with Black to move at move 12 (the record keeps the moves before it).
+  testing_support::setup("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 12");
+  shell::mark_setup(shell::the_game);
+  EXPECT_EQ(shell::move_number(), 12);
+  moves({"Nf6"});
+  EXPECT_EQ(shell::move_number(), 13);
+  moves({"Nc3"});
+  EXPECT_EQ(shell::move_number(), 13);
+  // An EPD line without move numbers starts at move 1.
+  testing_support::setup("8/8/8/4k3/8/8/8/4K3 w - -");
+  shell::mark_setup(shell::the_game);
+  EXPECT_EQ(shell::move_number(), 1);
 }
 
 TEST_F(GameTest, ListShowsEveryEntry) {

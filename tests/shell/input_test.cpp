@@ -191,15 +191,37 @@ TEST_F(InputTest, ReaderSkipsCommandsAndIllegalMovesUntilAMove) {
   move_entry m{};
   std::string err;
   std::string out = testing_support::capture_stdout([&] {
-    EXPECT_EQ(read_from("\nfrog\ne2e5\nping 4\nNf3\n", m, &err), 0);
+    EXPECT_EQ(read_from("\nfrog\ne2e5\nNf6\nping 4\nNf3\n", m, &err), 0);
   });
   EXPECT_EQ(m.move, board::make_move_word(0x06, 0x25));
-  EXPECT_EQ(out, "pong 4\n");
-  EXPECT_EQ(err, "Error (unknown command): frog\n\nIllegal move: e2e5  \n");
+  // Under the protocol the replies go where the front end reads.
+  EXPECT_EQ(out, "Error (unknown command): frog\n\nIllegal move: e2e5\nIllegal move: Nf6\npong 4\n");
+  EXPECT_EQ(err, "");
   EXPECT_EQ(read_from("e7e5\ng1f3\n", m), 0);
   EXPECT_EQ(m.move, board::make_move_word(0x06, 0x25));
   EXPECT_EQ(read_from("force\ngo\n", m), shell::CMD_GO);
   EXPECT_EQ(m.move, 0u);
+}
+
+TEST_F(InputTest, MovesInAlgebraicFormThatNameNoLegalMove) {
+  testing_support::setup("4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1");
+  struct Case {
+    const char* line;
+    const char* err;
+  } cases[] = {
+      {"Nf6", "Illegal move: Nf6\n"},
+      {"e4", "Illegal move: e4\n"},
+      {"Nd2", "Error (ambiguous move): Nd2\n"},
+      {"Qxd8+", "Illegal move: Qxd8+\n"},
+      {"O-O", "Illegal move: e1g1\n"},
+  };
+  for (const Case& c : cases) {
+    move_entry m{};
+    std::string err;
+    testing_support::capture_stdout([&] { EXPECT_EQ(read_from(std::string(c.line) + "\nNbd2\n", m, &err), 0); });
+    EXPECT_EQ(err, c.err) << c.line;
+    EXPECT_EQ(m.move, board::make_move_word(0x01, 0x13)) << "Nbd2 is read after " << c.line;
+  }
 }
 
 TEST_F(InputTest, PromptAndEchoAtTheConsole) {
@@ -221,8 +243,9 @@ TEST_F(InputTest, OverlongLinesAreRefusedWhole) {
     EXPECT_EQ(read_from(fits + "\n" + too_long + "\n" + std::string(300, 'z') + "\nd2d4\n", m, &err), 0);
   });
   EXPECT_EQ(m.move, board::make_move_word(0x13, 0x33)) << "the move of the over-long line was not made";
-  EXPECT_EQ(out, "pong 7\n");
-  EXPECT_EQ(err, "Error (line too long): e2e4\n\nError (line too long): " + std::string(32, 'z') + "\n\n");
+  // In xboard mode the replies go to standard output, where the front end reads them.
+  EXPECT_EQ(out, "pong 7\nError (line too long): e2e4\n\nError (line too long): " + std::string(32, 'z') + "\n\n");
+  EXPECT_EQ(err, "");
 }
 
 TEST_F(InputTest, CommandsThatMustWaitArePutAside) {
