@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -41,20 +42,34 @@ bool acceptable(const std::string& text) {
 
 void run_play(void*) { shell::play(); }
 
+// The blank-delimited words of a line, up to a NUL byte (where the reader's C string ends).
+std::vector<std::string> words(std::string line) {
+  line = line.substr(0, line.find('\0'));
+  std::vector<std::string> out;
+  for (size_t at = line.find_first_not_of(" \t\r\n"); at != std::string::npos;) {
+    const size_t end = line.find_first_of(" \t\r\n", at);
+    out.push_back(line.substr(at, end - at));
+    at = end == std::string::npos ? end : line.find_first_not_of(" \t\r\n", end);
+  }
+  return out;
+}
+
 // Whether the input holds a line that can quit the engine: one that fits the reader, whose first
-// word is "quit" or a prefix of it. An over-long line never quits, whatever its pieces say.
+// word is "quit" or a prefix of it. An over-long line never quits, whatever its pieces say. Once
+// a line "uci" has switched to that protocol, lines are longer and a line quits when "quit" is
+// its first command word (unknown words before it are passed over).
 bool has_quit_line(const std::string& text) {
+  bool uci = false;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     end = end == std::string::npos ? text.size() : end + 1;
-    if (end - start <= shell::INPUT_LINE_SIZE - 1) {
-      std::string line = text.substr(start, end - start);
-      line = line.substr(0, line.find('\0'));  // the reader's C string ends at a NUL byte
-      const size_t word = line.find_first_not_of(" \t\r\n");
-      if (word != std::string::npos) {
-        const std::string first = line.substr(word, line.find_first_of(" \t\r\n", word) - word);
-        if (std::string("quit").rfind(first, 0) == 0) return true;
-      }
+    const std::vector<std::string> w = words(text.substr(start, end - start));
+    if (!w.empty() && w[0] == "uci") uci = true;
+    if (uci && end - start <= size_t(shell::UCI_LINE_SIZE) - 1) {
+      for (const std::string& word : w)
+        if (word == "quit") return true;
+    } else if (end - start <= shell::INPUT_LINE_SIZE - 1 && !w.empty() && std::string("quit").rfind(w[0], 0) == 0) {
+      return true;
     }
     start = end;
   }

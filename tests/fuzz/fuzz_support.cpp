@@ -112,6 +112,7 @@ void start_engine(int* argc, char*** argv) {
 
 void reset_engine() {
   frame::set_defaults();
+  search::input_hook = shell::poll_input;  // a run that entered UCI mode installed that protocol's reader
   frame::settings.hash_exponent = 10;
   frame::settings.flags &= ~frame::FLAG_BOOK;
   frame::search_state = frame::STATE_IDLE;
