@@ -1,6 +1,8 @@
 // Thinking lines in console and XBoard form, and the statistics report.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "eval/eval.h"
 #include "frame/frame.h"
 #include "search/search.h"
@@ -86,6 +88,37 @@ TEST_F(Thinking, LongLinesTableMovesAndSilence) {
   EXPECT_EQ(print(2, 1, 0, 0), " 2.    0.00  0.00    12345     \n");
   frame::settings.flags &= ~frame::FLAG_POST;
   EXPECT_EQ(print(2, 1, 0, 0), "");
+}
+
+// The UCI info line: depth, score from the side to move (mates in moves), bounds, nodes of both
+// searches, nps, milliseconds, and the pv as far as it is legal from the root, a table move
+// with the promotion piece it is played with.
+TEST_F(Thinking, UciFormIsTheProtocolInfoLine) {
+  frame::settings.flags |= frame::FLAG_UCI;
+  testing_support::setup(board::START_EPD);
+  search_stats.search_nodes = 1000;
+  search_stats.quies_nodes = 2345;
+  line({E2E4, E7E5});
+  EXPECT_EQ(print(5, LINE_NEW_BEST, 35, 1.0), "info depth 5 score cp 35 nodes 3345 nps 3345 time 1000 pv e2e4 e7e5\n");
+  EXPECT_EQ(print(5, LINE_FAIL_HIGH, 29997, 0.5),
+            "info depth 5 score mate 2 lowerbound nodes 3345 nps 6690 time 500 pv e2e4 e7e5\n");
+  EXPECT_EQ(print(3, LINE_FAIL_LOW, -29998, 0), "info depth 3 score mate -1 upperbound nodes 3345 nps 0 time 0 pv e2e4 e7e5\n");
+  EXPECT_TRUE(std::regex_match(print(3, LINE_ITERATION, -12, 0.25),
+                               std::regex("info depth 3 score cp -12 nodes 3345 nps 13380 time 250 hashfull [0-9]+ pv "
+                                          "e2e4 e7e5\n")));
+  line({E2E4, E2E4, E7E5});
+  EXPECT_EQ(print(2, LINE_NEW_BEST, 0, 0), "info depth 2 score cp 0 nodes 3345 nps 0 time 0 pv e2e4\n")
+      << "the pv ends before a move that is not legal";
+  line({});
+  EXPECT_EQ(print(2, LINE_NEW_BEST, 0, 0), "info depth 2 score cp 0 nodes 3345 nps 0 time 0\n");
+
+  testing_support::setup("k7/4P3/8/8/8/8/8/K7 w - - 0 1");
+  pv_set_tt_move(0, make_move_word(0x64, 0x74));
+  move_entry line_read[2];
+  ASSERT_EQ(legal_pv(line_read, 2), 1);
+  EXPECT_EQ(line_read[0].promotion, board::QUEEN) << "a table move promotes as the first generated promotion";
+  EXPECT_EQ(board::ply, 0);
+  EXPECT_TRUE(board::position_consistent()) << "the board is back at the root";
 }
 
 TEST(SearchStats, ReportSurvivesAnEmptySearch) {
