@@ -37,7 +37,8 @@ void record_depth(DepthStats& stats, int d) {
   stats.evals[d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
 }
 
-// The legal moves of the root position.
+}  // namespace
+
 int legal_root_moves() {
   using namespace board;
   const int end = gen_moves(turn, 0);
@@ -49,6 +50,8 @@ int legal_root_moves() {
   clear_moves(0, end);
   return legal;
 }
+
+namespace {
 
 // A score that says the side to move mates, or is mated, within `depth` plies.
 bool mate_within(int score, int depth) {

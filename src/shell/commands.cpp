@@ -15,6 +15,18 @@
 
 namespace shell {
 
+bool next_word(const char*& p, char* out, size_t size) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (*p && blank(*p)) ++p;
+  size_t n = 0;
+  while (*p && !blank(*p)) {
+    if (n + 1 < size) out[n++] = *p;
+    ++p;
+  }
+  out[n] = '\0';
+  return n > 0;
+}
+
 namespace {
 
 using board::BLACK;
@@ -31,18 +43,6 @@ const char* arguments() {
   while (*p && !is_blank(*p)) ++p;
   while (*p && is_blank(*p)) ++p;
   return p;
-}
-
-// Copies the next blank-delimited word (cut to the buffer); false when there is none.
-bool next_word(const char*& p, char* out, size_t size) {
-  while (*p && is_blank(*p)) ++p;
-  size_t n = 0;
-  while (*p && !is_blank(*p)) {
-    if (n + 1 < size) out[n++] = *p;
-    ++p;
-  }
-  out[n] = '\0';
-  return n > 0;
 }
 
 // Reads the next word as a decimal number; the target keeps its value when there is none.

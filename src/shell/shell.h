@@ -61,6 +61,9 @@ constexpr int ERR_EMPTY = 32;            // a blank line: no reply
 constexpr int ERR_FAILED = 64;           // "executing command failed"
 constexpr int ERR_TOO_LONG = 128;        // "line too long": the line did not fit the reader's buffer
 
+// Copies the next blank-delimited word of `p` into `out` (cut to its size) and moves `p` past it;
+// false when there is none. The command handlers read their arguments with it.
+bool next_word(const char*& p, char* out, size_t size);
 // Runs command `id` as its row says for the search state: 1 done, 0 it must wait, -1 failed.
 int do_command(int id);
 // Writes the error reply chosen by command_error (`name` for the codes that name the command); -1.

@@ -33,19 +33,6 @@ struct GoLimits {
   bool ponder = false;
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-const char* next_word(const char* p, char* out, size_t size) {
-  while (*p && is_blank(*p)) ++p;
-  size_t n = 0;
-  while (*p && !is_blank(*p)) {
-    if (n + 1 < size) out[n++] = *p;
-    ++p;
-  }
-  out[n] = '\0';
-  return p;
-}
-
 bool read_int64(const char* word, int64_t& value) {
   char* end = nullptr;
   const long long v = std::strtoll(word, &end, 10);
@@ -54,11 +41,12 @@ bool read_int64(const char* word, int64_t& value) {
   return true;
 }
 
-// The number after a keyword, held to 0..INT32_MAX (a clock that has run out may come negative).
+// The number after a keyword, at least 0 (a clock that has run out may come negative); a word
+// that is no number is left to be read as the next token.
 bool number_after(const char*& p, const char* keyword, int64_t& value) {
   char word[32];
-  const char* after = next_word(p, word, sizeof word);
-  if (!read_int64(word, value)) {
+  const char* after = p;
+  if (!next_word(after, word, sizeof word) || !read_int64(word, value)) {
     uci_info("go: %s wants a number; ignored", keyword);
     return false;
   }
@@ -78,7 +66,7 @@ GoLimits read_limits() {
   GoLimits g;
   const char* p = uci_line + std::strlen("go");
   char word[64];
-  for (p = next_word(p, word, sizeof word); *word; p = next_word(p, word, sizeof word)) {
+  while (next_word(p, word, sizeof word)) {
     int64_t v = 0;
     const int side = word[0] == 'w' ? 0 : 1;
     if (!std::strcmp(word, "wtime") || !std::strcmp(word, "btime")) {
@@ -101,30 +89,14 @@ GoLimits read_limits() {
       g.ponder = true;
     } else if (!std::strcmp(word, "searchmoves")) {
       // The root searches every move: the list is read past and said to be unused.
-      for (char move[16];;) {
-        const char* after = next_word(p, move, sizeof move);
-        if (!*move || !looks_like_move(move)) break;
-        p = after;
-      }
+      char move[16];
+      for (const char* after = p; next_word(after, move, sizeof move) && looks_like_move(move);) p = after;
       uci_info("go: searchmoves is not supported; every move is searched");
     } else {
       uci_info("go: unknown token %s ignored", word);
     }
   }
   return g;
-}
-
-// The legal moves of the position on the board.
-int legal_moves() {
-  using namespace board;
-  const int end = gen_moves(turn, 0);
-  int legal = 0;
-  for (int i = 0; i < end; ++i) {
-    if (make_move(move_stack[i], 0)) ++legal;
-    Undo_move(move_stack[i], 0);
-  }
-  clear_moves(0, end);
-  return legal;
 }
 
 // The first legal move in generation order: the answer of a search stopped before it had one.
@@ -202,7 +174,7 @@ int uci_go_command(int) {
   const bool hold = g.infinite || g.ponder;  // the answer waits for stop or ponderhit
   search::clear_search_stats();
 
-  if (legal_moves() == 0) {
+  if (search::legal_root_moves() == 0) {
     std::printf("info depth 0 score %s\n", board::in_check() ? "mate 0" : "cp 0");
     if (hold) {
       frame::search_state = g.ponder ? frame::STATE_PONDERING : frame::STATE_ANALYSING;

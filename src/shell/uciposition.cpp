@@ -30,20 +30,6 @@ struct MoveList {
 };
 MoveList parsed;  // the moves of the command being carried out
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-const char* next_word(const char* p, const char** start, size_t* length) {
-  while (*p && is_blank(*p)) ++p;
-  *start = p;
-  while (*p && !is_blank(*p)) ++p;
-  *length = size_t(p - *start);
-  return p;
-}
-
-bool word_is(const char* start, size_t length, const char* word) {
-  return std::strlen(word) == length && std::strncmp(start, word, length) == 0;
-}
-
 int promotion_type(char letter) {
   switch (std::tolower(static_cast<unsigned char>(letter))) {
     case 'q': return board::QUEEN;
@@ -55,8 +41,9 @@ int promotion_type(char letter) {
 }
 
 // A move in the protocol's long algebraic form: e2e4, e7e8q, castling as the king's move.
-bool read_move(const char* w, size_t length, board::move_entry& move) {
+bool read_move(const char* w, board::move_entry& move) {
   using namespace board;
+  const size_t length = std::strlen(w);
   move = move_entry{};
   if (length != 4 && length != 5) return false;
   if (!is_file_char(w[0]) || !is_rank_char(w[1]) || !is_file_char(w[2]) || !is_rank_char(w[3])) return false;
@@ -118,20 +105,20 @@ void uci_game_at_start() { std::snprintf(uci_start, sizeof uci_start, "%s", STAR
 
 int position_command(int) {
   const char* p = uci_line + std::strlen("position");
-  const char* w;
-  size_t n;
-  p = next_word(p, &w, &n);
+  char w[START_SIZE];
+  next_word(p, w, sizeof w);
   char start[START_SIZE];
-  if (word_is(w, n, STARTPOS)) {
+  if (std::strcmp(w, STARTPOS) == 0) {
     std::snprintf(start, sizeof start, "%s", STARTPOS);
-    p = next_word(p, &w, &n);
-  } else if (word_is(w, n, "fen")) {
+    next_word(p, w, sizeof w);
+  } else if (std::strcmp(w, "fen") == 0) {
     // The FEN runs up to "moves"; its first four fields are the position.
     size_t len = 0;
     int fields = 0;
-    for (p = next_word(p, &w, &n); n && !word_is(w, n, "moves"); p = next_word(p, &w, &n)) {
+    for (next_word(p, w, sizeof w); *w && std::strcmp(w, "moves") != 0; next_word(p, w, sizeof w)) {
       if (++fields > FEN_FIELDS) continue;
-      if (len + n + 2 > sizeof start) {
+      const size_t n = std::strlen(w);
+      if (n + 1 >= sizeof w || len + n + 2 > sizeof start) {
         uci_info("position refused: the FEN is too long; the position stays as it was");
         return -1;
       }
@@ -146,20 +133,20 @@ int position_command(int) {
       return -1;
     }
   } else {
-    uci_info("position refused: it takes startpos or fen, not \"%.*s\"; the position stays as it was", int(n), w);
+    uci_info("position refused: it takes startpos or fen, not \"%s\"; the position stays as it was", w);
     return -1;
   }
 
   parsed.count = 0;
-  if (n) {
-    if (!word_is(w, n, "moves")) {
-      uci_info("position refused: \"%.*s\" where moves should follow; the position stays as it was", int(n), w);
+  if (*w) {
+    if (std::strcmp(w, "moves") != 0) {
+      uci_info("position refused: \"%s\" where moves should follow; the position stays as it was", w);
       return -1;
     }
-    for (p = next_word(p, &w, &n); n; p = next_word(p, &w, &n)) {
-      if (!read_move(w, n, parsed.moves[parsed.count])) {
-        uci_info("position refused: move %d \"%.*s\" is not a move (e2e4, e7e8q); the position stays as it was",
-                 parsed.count + 1, int(n), w);
+    while (next_word(p, w, sizeof w)) {
+      if (!read_move(w, parsed.moves[parsed.count])) {
+        uci_info("position refused: move %d \"%.16s\" is not a move (e2e4, e7e8q); the position stays as it was",
+                 parsed.count + 1, w);
         return -1;
       }
       ++parsed.count;

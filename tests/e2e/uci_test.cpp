@@ -286,17 +286,10 @@ TEST_F(Uci, OptionsTakeEffectOrAreRefused) {
   EXPECT_FALSE(has(answer("go depth 3"), "ponder")) << "without Ponder the answer names no reply";
 }
 
-// A dozen games' worth of book: the engine builds book.bin in `dir` from two openings.
+// A directory whose book.bin the engine built from two games of one opening.
 std::string directory_with_book() {
   const std::string dir = make_temp_dir();
-  std::ofstream(dir + "/games.pgn") << "[Result \"1-0\"]\n1. d4 Nf6 2. c4 e6 1-0\n\n"
-                                    << "[Result \"0-1\"]\n1. d4 Nf6 2. c4 e6 0-1\n";
-  EngineProcess builder({}, dir);
-  builder.send("book admin");
-  builder.send("create games.pgn");
-  EXPECT_NE(builder.expect("time used:  "), "");
-  builder.send("quit");
-  EXPECT_EQ(builder.wait_exit(), 0);
+  testing_support::build_book(dir, "[Result \"1-0\"]\n1. d4 Nf6 2. c4 e6 1-0\n\n[Result \"0-1\"]\n1. d4 Nf6 2. c4 e6 0-1\n");
   return dir;
 }
 
