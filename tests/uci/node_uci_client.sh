@@ -6,11 +6,10 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 engine=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$2
+mkdir -p "$2" && work=$(cd "$2" && pwd)
 for tool in node npm; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
-mkdir -p "$work"
 if ! cmp -s "$here/package-lock.json" "$work/package-lock.json" || [ ! -d "$work/node_modules/node-uci" ]; then
   cp "$here/package.json" "$here/package-lock.json" "$work/"
   if ! (cd "$work" && timeout 180 npm ci --prefer-offline --ignore-scripts --no-audit --no-fund \
