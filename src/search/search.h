@@ -95,8 +95,9 @@ constexpr int64_t POLL_NODES = 1024;
 // The time policy. A fixed time per move ("st", --time, the default) is a hard limit: the
 // search stops a safety margin before it. Under a time control ("level", or a UCI clock) the
 // search gets the clock divided by the moves still to go in the control (a whole game counts
-// as SUDDEN_DEATH_MOVES), plus most of the increment, never more than half the clock; it stops
-// at that budget, and with only LOW_CLOCK left it moves at once. The clock never stops a search
+// as SUDDEN_DEATH_MOVES), plus most of the increment, less the lag the clock has shown (what
+// each move costs beyond the engine's thinking), never more than half the clock; it stops at
+// that budget, and with only LOW_CLOCK left it moves at once. The clock never stops a search
 // before its first depth is complete, so there is always a move.
 struct TimeSettings {
   int32_t move_time;          // 1/10 s per move without a time control ("st", --time)
@@ -132,8 +133,9 @@ int time_up();
 // Recomputes the budget when the opponent plays the expected move while pondering: the time
 // pondered is charged to the move, and the deadline counts from now, when the clock started.
 void ponder_hit_budget();
-// Logs how long the move just sent took since its clock started, against its deadline (ms).
-void log_move_time(const char* move_text);
+// The engine's move has been sent: its time counts in the next look at the clock, and the log
+// says how long it took since its clock started, against its deadline (ms).
+void note_move_sent(const char* move_text);
 
 // ---------------------------------------------------------------- ordering, killers, pv
 

@@ -39,6 +39,17 @@ int64_t now_ms() {
 int64_t clock_started_ms = 0;
 int64_t deadline_ms = 0;
 
+// What the clock loses each move beyond the engine's own thinking, 1/100 s: the front end's
+// delays in passing the moves, which it charges to the engine (xboard draws the opponent's move
+// first). Seen in the clock the front end reports before each move; it counts in the next
+// budget. A rise is taken at once, a fall slowly.
+int32_t move_lag = 0;
+constexpr int32_t LAG_DECAY = 8;  // a move without lag takes an eighth off the estimate
+// The engine's last move under a time control, for the next look at the clock.
+int32_t last_clock = -1;       // own_clock when its clock started; -1: none
+int32_t last_moves_made = -1;  // moves_made then
+int32_t last_spent = 0;        // 1/100 s from the start of its clock to the move sent
+
 int32_t held(int64_t b) { return int32_t(b < 0 ? 0 : b > MAX_BUDGET ? MAX_BUDGET : b); }
 
 // The hard limit of a fixed time per move, in 1/100 s.
@@ -47,17 +58,34 @@ int32_t fixed_limit() {
   return held(limit - FIXED_MARGIN - limit / FIXED_MARGIN_SHARE);
 }
 
+// The clock the front end reports now against the one at the engine's last move: what it lost
+// beyond the time the engine spent is the lag. A new control (the clock grew) tells nothing.
+void observe_clock() {
+  const TimeSettings& t = time_settings;
+  if (t.clock_mode && last_clock >= 0 && t.moves_made == last_moves_made + 1) {
+    const int64_t lost = int64_t(last_clock) - t.own_clock + int64_t(t.increment) * 100;
+    if (lost >= 0) {
+      const int64_t lag = lost - last_spent;
+      const int32_t seen = int32_t(lag < 0 ? 0 : lag > MAX_BUDGET ? MAX_BUDGET : lag);
+      move_lag = seen > move_lag ? seen : move_lag - move_lag / LAG_DECAY;
+    }
+  }
+  last_clock = t.clock_mode ? t.own_clock : -1;
+  last_moves_made = t.moves_made;
+}
+
 // The budget, worked out in 64 bits from whatever the clock commands stored.
 int32_t budget() {
   const TimeSettings& t = time_settings;
   if (t.clock_mode == 0) return fixed_limit();
-  return held(t.own_clock / moves_left_in_control() + int64_t(t.increment) * INCREMENT_SHARE);
+  return held(t.own_clock / moves_left_in_control() + int64_t(t.increment) * INCREMENT_SHARE - move_lag);
 }
 
-// The longest a search may run under a time control: half the clock, nothing when it is low.
+// The longest a search may run under a time control: half the clock the lag leaves, nothing
+// when that is low.
 int32_t clock_cap() {
-  const int32_t clock = time_settings.own_clock;
-  return clock <= LOW_CLOCK ? 0 : clock / 2;
+  const int64_t clock = int64_t(time_settings.own_clock) - move_lag;
+  return clock <= LOW_CLOCK ? 0 : int32_t(clock / 2);
 }
 
 // How long from the start of its clock the search may run with `allocated`.
@@ -99,6 +127,9 @@ void time_defaults() {
   t.clock_mode = 0;
   t.own_clock = DEFAULT_CLOCK;
   t.opp_clock = DEFAULT_CLOCK;
+  // A new game learns the lag afresh.
+  move_lag = 0;
+  last_clock = -1;
 }
 
 int moves_left_in_control() {
@@ -110,6 +141,8 @@ int moves_left_in_control() {
 }
 
 void set_time_budget() {
+  // The engine's own move starts its clock; a ponder search's clock starts at the hit.
+  if (frame::search_state == frame::STATE_THINKING) observe_clock();
   time_settings.allocated = budget();
   set_deadline(uint32_t(time_settings.start_time), deadline_span(time_settings.allocated));
 }
@@ -119,6 +152,7 @@ int time_up() { return clock_cs() >= uint32_t(time_settings.deadline) ? 1 : 0; }
 void ponder_hit_budget() {
   TimeSettings& t = time_settings;
   const uint32_t now = clock_cs();
+  observe_clock();
   t.allocated = budget();
   std::printf("allocated were %ld 1/100 s\n", long(t.allocated));
   t.allocated += t.start_time - int32_t(now);
@@ -126,11 +160,13 @@ void ponder_hit_budget() {
   set_deadline(now, deadline_span(t.allocated));
 }
 
-void log_move_time(const char* move_text) {
+void note_move_sent(const char* move_text) {
   const int64_t now = now_ms();
-  frame::log_printf("time: %s sent %lld ms after its clock started, deadline %lld ms (%+lld ms).\n", move_text,
-                    static_cast<long long>(now - clock_started_ms),
-                    static_cast<long long>(deadline_ms - clock_started_ms), static_cast<long long>(now - deadline_ms));
+  last_spent = held((now - clock_started_ms) / MS_PER_CS);
+  frame::log_printf("time: %s sent %lld ms after its clock started, deadline %lld ms (%+lld ms), lag %d cs.\n",
+                    move_text, static_cast<long long>(now - clock_started_ms),
+                    static_cast<long long>(deadline_ms - clock_started_ms), static_cast<long long>(now - deadline_ms),
+                    int(move_lag));
 }
 
 }  // namespace search

@@ -221,7 +221,7 @@ int computer_move(int ponder_hit) {
   print_computer_move(stdout, mover == WHITE ? move_number() : move_number() - 1, mover, best);
   if (searched) {
     char text[6];
-    search::log_move_time(board::move_text(best, text));
+    search::note_move_sent(board::move_text(best, text));
   }
   if (announce_draw()) return 0;
   if (score == search::MATE_SCORE - 1) {
