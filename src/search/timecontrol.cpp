@@ -34,10 +34,10 @@ int64_t now_ms() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// When the clock of the running search started and when it must stop, for the log (ms, to
-// the hundredth of a second of the clock readings).
+// When the clock of the running search started and when it must stop, to the millisecond.
 int64_t clock_started_ms = 0;
 int64_t deadline_ms = 0;
+int64_t start_clock_ms = -1;  // the millisecond of start_time when start_clock() set it
 
 // What the clock loses each move beyond the engine's own thinking, 1/100 s: the front end's
 // delays in passing the moves, which it charges to the engine (xboard draws the opponent's move
@@ -96,10 +96,18 @@ int32_t deadline_span(int64_t allocated) {
   return span < cap ? span : cap;
 }
 
-void set_deadline(uint32_t clock_start, int32_t span) {
-  time_settings.deadline = int32_t(clock_start + uint32_t(span));
-  clock_started_ms = int64_t(clock_start) * MS_PER_CS;
+// The deadline `span` after the clock started at `clock_start_ms`; in 1/100 s rounded up, so
+// that the millisecond is what stops the search.
+void set_deadline(int64_t clock_start_ms, int32_t span) {
+  clock_started_ms = clock_start_ms;
   deadline_ms = clock_started_ms + int64_t(span) * MS_PER_CS;
+  time_settings.deadline = int32_t(uint32_t((deadline_ms + MS_PER_CS - 1) / MS_PER_CS));
+}
+
+// The millisecond start_time stands for: start_clock's when it set it, else its first.
+int64_t start_ms() {
+  const int64_t cs = int64_t(uint32_t(time_settings.start_time));
+  return start_clock_ms / MS_PER_CS == cs ? start_clock_ms : cs * MS_PER_CS;
 }
 
 }  // namespace
@@ -144,18 +152,27 @@ void set_time_budget() {
   // The engine's own move starts its clock; a ponder search's clock starts at the hit.
   if (frame::search_state == frame::STATE_THINKING) observe_clock();
   time_settings.allocated = budget();
-  set_deadline(uint32_t(time_settings.start_time), deadline_span(time_settings.allocated));
+  set_deadline(start_ms(), deadline_span(time_settings.allocated));
 }
 
-int time_up() { return clock_cs() >= uint32_t(time_settings.deadline) ? 1 : 0; }
+void start_clock() {
+  start_clock_ms = now_ms();
+  time_settings.start_time = int32_t(uint32_t(start_clock_ms / MS_PER_CS));
+}
+
+int time_up() {
+  // The millisecond deadline stops the search; the hundredth one is there for whoever set it alone.
+  const int64_t now = now_ms();
+  return now >= deadline_ms || uint32_t(now / MS_PER_CS) >= uint32_t(time_settings.deadline) ? 1 : 0;
+}
 
 void ponder_hit_budget() {
   TimeSettings& t = time_settings;
-  const uint32_t now = clock_cs();
+  const int64_t now = now_ms();
   observe_clock();
   t.allocated = budget();
   std::printf("allocated were %ld 1/100 s\n", long(t.allocated));
-  t.allocated += t.start_time - int32_t(now);
+  t.allocated -= held((now - start_ms()) / MS_PER_CS);
   std::printf("due to ponder this is %ld 1/100 s\n", long(t.allocated));
   set_deadline(now, deadline_span(t.allocated));
 }
