@@ -76,7 +76,7 @@ void run_benchmark() {
     char line[128];
     std::snprintf(line, sizeof line, "%s", position);
     search::new_position(line);
-    search::time_settings.start_time = int32_t(search::clock_cs());
+    search::start_clock();
     search::DepthStats depth_stats{};
     search::iterate(BENCH_DEPTH, frame::STATE_THINKING, &depth_stats);
     total_plies += uint32_t(depth_stats.depths);

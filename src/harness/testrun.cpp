@@ -144,7 +144,7 @@ void record_unusable(SuiteRecord& r, long n) {
 bool solve_position(SuiteRecord& r, long n, int depth) {
   if (n >= MAX_POSITIONS) frame::log_printf("WARNING: Maximum test suite size (%d) exceeded.\n", MAX_POSITIONS);
   search::DepthStats depth_stats{};
-  search::time_settings.start_time = int32_t(search::clock_cs());
+  search::start_clock();
   if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   std::printf("pos: %s \tSolution: %s Avoid: %s\n", board::epd_id, board::epd_bm, board::epd_am);
   search::iterate(depth, frame::STATE_THINKING, &depth_stats);

@@ -101,14 +101,15 @@ constexpr int64_t POLL_NODES = 1024;
 // The time policy. A fixed time per move ("st", --time, the default) is a hard limit: the
 // search stops a safety margin before it. Under a time control ("level", or a UCI clock) the
 // search gets the clock divided by the moves still to go in the control (a whole game counts
-// as SUDDEN_DEATH_MOVES), plus most of the increment, never more than half the clock; it stops
-// at that budget, and with only LOW_CLOCK left it moves at once. The clock never stops a search
+// as SUDDEN_DEATH_MOVES), plus most of the increment, less the lag the clock has shown (what
+// each move costs beyond the engine's thinking), never more than half the clock; it stops at
+// that budget, and with only LOW_CLOCK left it moves at once. The clock never stops a search
 // before its first depth is complete, so there is always a move.
 struct TimeSettings {
   int32_t move_time;          // 1/10 s per move without a time control ("st", --time)
   int64_t poll_evals;         // eval_count beyond which the search next polls
   int64_t poll_nodes;         // search_stats.search_nodes beyond which the search next polls
-  int32_t start_time;         // clock_cs() when the engine's clock started; set by the caller of iterate
+  int32_t start_time;         // clock_cs() when the engine's clock started; start_clock() by the caller of iterate
   int32_t deadline;           // clock_cs() value at which the search stops
   int32_t allocated;          // budget of the current search, 1/100 s
   int32_t increment;          // s per move
@@ -131,15 +132,18 @@ void time_defaults();
 // The moves still to play in the current control: moves_to_go when given, else counted from
 // moves_made and moves_per_control; SUDDEN_DEATH_MOVES for a game in one control.
 int moves_left_in_control();
+// The engine's clock starts now: start_time, kept to the millisecond for the deadline.
+void start_clock();
 // allocated and deadline for a search whose clock started at start_time (iterate calls it).
 void set_time_budget();
-// 1 once the clock has reached the deadline.
+// 1 once the clock has reached the deadline (to the millisecond after start_clock).
 int time_up();
 // Recomputes the budget when the opponent plays the expected move while pondering: the time
 // pondered is charged to the move, and the deadline counts from now, when the clock started.
 void ponder_hit_budget();
-// Logs how long the move just sent took since its clock started, against its deadline (ms).
-void log_move_time(const char* move_text);
+// The engine's move has been sent: its time counts in the next look at the clock, and the log
+// says how long it took since its clock started, against its deadline (ms).
+void note_move_sent(const char* move_text);
 
 // ---------------------------------------------------------------- ordering, killers, pv
 

@@ -34,10 +34,21 @@ int64_t now_ms() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// When the clock of the running search started and when it must stop, for the log (ms, to
-// the hundredth of a second of the clock readings).
+// When the clock of the running search started and when it must stop, to the millisecond.
 int64_t clock_started_ms = 0;
 int64_t deadline_ms = 0;
+int64_t start_clock_ms = -1;  // the millisecond of start_time when start_clock() set it
+
+// What the clock loses each move beyond the engine's own thinking, 1/100 s: the front end's
+// delays in passing the moves, which it charges to the engine (xboard draws the opponent's move
+// first). Seen in the clock the front end reports before each move; it counts in the next
+// budget. A rise is taken at once, a fall slowly.
+int32_t move_lag = 0;
+constexpr int32_t LAG_DECAY = 8;  // a move without lag takes an eighth off the estimate
+// The engine's last move under a time control, for the next look at the clock.
+int32_t last_clock = -1;       // own_clock when its clock started; -1: none
+int32_t last_moves_made = -1;  // moves_made then
+int32_t last_spent = 0;        // 1/100 s from the start of its clock to the move sent
 
 int32_t held(int64_t b) { return int32_t(b < 0 ? 0 : b > MAX_BUDGET ? MAX_BUDGET : b); }
 
@@ -47,17 +58,34 @@ int32_t fixed_limit() {
   return held(limit - FIXED_MARGIN - limit / FIXED_MARGIN_SHARE);
 }
 
+// The clock the front end reports now against the one at the engine's last move: what it lost
+// beyond the time the engine spent is the lag. A new control (the clock grew) tells nothing.
+void observe_clock() {
+  const TimeSettings& t = time_settings;
+  if (t.clock_mode && last_clock >= 0 && t.moves_made == last_moves_made + 1) {
+    const int64_t lost = int64_t(last_clock) - t.own_clock + int64_t(t.increment) * 100;
+    if (lost >= 0) {
+      const int64_t lag = lost - last_spent;
+      const int32_t seen = int32_t(lag < 0 ? 0 : lag > MAX_BUDGET ? MAX_BUDGET : lag);
+      move_lag = seen > move_lag ? seen : move_lag - move_lag / LAG_DECAY;
+    }
+  }
+  last_clock = t.clock_mode ? t.own_clock : -1;
+  last_moves_made = t.moves_made;
+}
+
 // The budget, worked out in 64 bits from whatever the clock commands stored.
 int32_t budget() {
   const TimeSettings& t = time_settings;
   if (t.clock_mode == 0) return fixed_limit();
-  return held(t.own_clock / moves_left_in_control() + int64_t(t.increment) * INCREMENT_SHARE);
+  return held(t.own_clock / moves_left_in_control() + int64_t(t.increment) * INCREMENT_SHARE - move_lag);
 }
 
-// The longest a search may run under a time control: half the clock, nothing when it is low.
+// The longest a search may run under a time control: half the clock the lag leaves, nothing
+// when that is low.
 int32_t clock_cap() {
-  const int32_t clock = time_settings.own_clock;
-  return clock <= LOW_CLOCK ? 0 : clock / 2;
+  const int64_t clock = int64_t(time_settings.own_clock) - move_lag;
+  return clock <= LOW_CLOCK ? 0 : int32_t(clock / 2);
 }
 
 // How long from the start of its clock the search may run with `allocated`.
@@ -68,10 +96,18 @@ int32_t deadline_span(int64_t allocated) {
   return span < cap ? span : cap;
 }
 
-void set_deadline(uint32_t clock_start, int32_t span) {
-  time_settings.deadline = int32_t(clock_start + uint32_t(span));
-  clock_started_ms = int64_t(clock_start) * MS_PER_CS;
+// The deadline `span` after the clock started at `clock_start_ms`; in 1/100 s rounded up, so
+// that the millisecond is what stops the search.
+void set_deadline(int64_t clock_start_ms, int32_t span) {
+  clock_started_ms = clock_start_ms;
   deadline_ms = clock_started_ms + int64_t(span) * MS_PER_CS;
+  time_settings.deadline = int32_t(uint32_t((deadline_ms + MS_PER_CS - 1) / MS_PER_CS));
+}
+
+// The millisecond start_time stands for: start_clock's when it set it, else its first.
+int64_t start_ms() {
+  const int64_t cs = int64_t(uint32_t(time_settings.start_time));
+  return start_clock_ms / MS_PER_CS == cs ? start_clock_ms : cs * MS_PER_CS;
 }
 
 }  // namespace
@@ -99,6 +135,9 @@ void time_defaults() {
   t.clock_mode = 0;
   t.own_clock = DEFAULT_CLOCK;
   t.opp_clock = DEFAULT_CLOCK;
+  // A new game learns the lag afresh.
+  move_lag = 0;
+  last_clock = -1;
 }
 
 int moves_left_in_control() {
@@ -110,31 +149,45 @@ int moves_left_in_control() {
 }
 
 void set_time_budget() {
+  // The engine's own move starts its clock; a ponder search's clock starts at the hit.
+  if (frame::search_state == frame::STATE_THINKING) observe_clock();
   time_settings.allocated = budget();
-  set_deadline(uint32_t(time_settings.start_time), deadline_span(time_settings.allocated));
+  set_deadline(start_ms(), deadline_span(time_settings.allocated));
 }
 
-int time_up() { return clock_cs() >= uint32_t(time_settings.deadline) ? 1 : 0; }
+void start_clock() {
+  start_clock_ms = now_ms();
+  time_settings.start_time = int32_t(uint32_t(start_clock_ms / MS_PER_CS));
+}
+
+int time_up() {
+  // The millisecond deadline stops the search; the hundredth one is there for whoever set it alone.
+  const int64_t now = now_ms();
+  return now >= deadline_ms || uint32_t(now / MS_PER_CS) >= uint32_t(time_settings.deadline) ? 1 : 0;
+}
 
 void ponder_hit_budget() {
   TimeSettings& t = time_settings;
-  const uint32_t now = clock_cs();
+  const int64_t now = now_ms();
+  observe_clock();
   t.allocated = budget();
   // Under UCI the clock given with "go ponder" is the engine's from the ponderhit on: the time
   // pondered was the opponent's.
   if (!frame::flag(frame::FLAG_UCI)) {
     std::printf("allocated were %ld 1/100 s\n", long(t.allocated));
-    t.allocated += t.start_time - int32_t(now);
+    t.allocated -= held((now - start_ms()) / MS_PER_CS);
     std::printf("due to ponder this is %ld 1/100 s\n", long(t.allocated));
   }
   set_deadline(now, deadline_span(t.allocated));
 }
 
-void log_move_time(const char* move_text) {
+void note_move_sent(const char* move_text) {
   const int64_t now = now_ms();
-  frame::log_printf("time: %s sent %lld ms after its clock started, deadline %lld ms (%+lld ms).\n", move_text,
-                    static_cast<long long>(now - clock_started_ms),
-                    static_cast<long long>(deadline_ms - clock_started_ms), static_cast<long long>(now - deadline_ms));
+  last_spent = held((now - clock_started_ms) / MS_PER_CS);
+  frame::log_printf("time: %s sent %lld ms after its clock started, deadline %lld ms (%+lld ms), lag %d cs.\n",
+                    move_text, static_cast<long long>(now - clock_started_ms),
+                    static_cast<long long>(deadline_ms - clock_started_ms), static_cast<long long>(now - deadline_ms),
+                    int(move_lag));
 }
 
 }  // namespace search

@@ -36,7 +36,7 @@ int do_analyse() {
   user_move.move = 0;
   analysis_move_line[0] = '\0';
   search::clear_search_stats();
-  search::time_settings.start_time = int32_t(search::clock_cs());
+  search::start_clock();
   if (init_analysis() == 0) frame::log_printf("init_analysis found no legal moves in current position.\n");
   search::iterate(frame::settings.max_depth, frame::STATE_ANALYSING, nullptr);
   if (search::max_depth_reached) {

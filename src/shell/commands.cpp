@@ -575,8 +575,10 @@ int protover_command(int) {
   next_int(p, version);
   frame::log_printf("Xboard protocol version %d.\n", version);
   protocol_version = version;
+  // done=0 stands alone: a client (PyChess) stops reading a feature line at it.
   if (version >= 2) {
-    std::printf("feature done=0 ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0\n");
+    std::printf("feature done=0\n");
+    std::printf("feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal\"\n");
     std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
   }
   return 1;

@@ -191,7 +191,7 @@ int computer_move(int ponder_hit) {
   bool searched = ponder_hit != 0;  // a search, not the book, found the move
   if (!ponder_hit) {
     search::clear_search_stats();
-    search::time_settings.start_time = int32_t(search::clock_cs());
+    search::start_clock();
     search::time_settings.moves_made = moves_since_setup();
     // Whatever the depth setting, the engine that must move searches at least one ply.
     if (!game_book_probe()) {
@@ -221,7 +221,7 @@ int computer_move(int ponder_hit) {
   print_computer_move(stdout, mover == WHITE ? move_number() : move_number() - 1, mover, best);
   if (searched) {
     char text[6];
-    search::log_move_time(board::move_text(best, text));
+    search::note_move_sent(board::move_text(best, text));
   }
   if (announce_draw()) return 0;
   if (score == search::MATE_SCORE - 1) {

@@ -66,7 +66,7 @@ int do_ponder() {
   expected_move = reply;
 
   search::clear_search_stats();
-  search::time_settings.start_time = int32_t(search::clock_cs());
+  search::start_clock();
   search::time_settings.moves_made = moves_since_setup();
   search::iterate(frame::settings.max_depth, frame::STATE_PONDERING, nullptr);
   if (frame::search_state != frame::STATE_PONDERING) return PONDER_HIT;

@@ -217,12 +217,16 @@ int uci_go_command(int) {
              g.moves_to_go, move_overhead_ms());
 
   search::node_limit = g.nodes;
-  search::time_settings.start_time = int32_t(search::clock_cs());
+  // The moves of the side to move so far: one more at each of its turns, as the policy counts them.
+  search::time_settings.moves_made = the_game->count / 2;
+  search::start_clock();
   search::iterate(depth < 1 ? 1 : depth, state, nullptr);
   search::node_limit = 0;
   // A ponder search that became the engine's own (ponderhit) answers at once.
   if (hold && (frame::search_state == frame::STATE_PONDERING || frame::search_state == frame::STATE_ANALYSING))
     wait_for_release(frame::search_state);
+  // The engine's own move, under its clock (a ponder search that ended with stop is no move).
+  const bool own_move = frame::search_state == frame::STATE_THINKING;
   frame::search_state = frame::STATE_IDLE;
   search::time_settings.move_time = user_move_time;
 
@@ -232,9 +236,9 @@ int uci_go_command(int) {
     frame::log_printf("uci: the search left no legal move; the first legal move is sent.\n");
     first_legal_move(line[0]);
   }
-  char text[8];
-  if (state == frame::STATE_THINKING || g.ponder) search::log_move_time(board::move_text(line[0], text));
   send_bestmove(&line[0], legal == 2 ? &line[1] : nullptr);
+  char text[8];
+  if (own_move) search::note_move_sent(board::move_text(line[0], text));
   return 1;
 }
 

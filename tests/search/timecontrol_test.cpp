@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "frame/frame.h"
 #include "search/search.h"
 #include "support/test_support.h"
 
@@ -100,6 +101,32 @@ TEST(TimeControl, ClocksOutOfAllReasonGiveABoundedBudget) {
     EXPECT_LE(int64_t(span), int64_t(2) * most + 2) << c.own_clock;
   }
   time_settings.move_time = 100;
+  time_defaults();
+}
+
+TEST(TimeControl, TheClocksLagCountsInTheBudget) {
+  // Each move the front end reports a clock; what it lost beyond the engine's own time is lag.
+  time_defaults();
+  time_settings.clock_mode = 1;
+  frame::search_state = frame::STATE_THINKING;
+  struct Step {
+    int moves_made, own_clock, allocated;
+  } steps[] = {
+      {0, 10000, 312},  // a whole game in one control: a 32nd
+      {1, 9900, 209},   // 100 cs lost while the engine spent next to nothing: 100 less
+      {2, 9900, 221},   // nothing lost this time: the estimate falls by an eighth, to 88
+      {3, 9700, 103},   // 200 lost: the estimate rises at once
+      {9, 8000, 50},    // a move out of turn (force mode, a take-back) tells nothing: 250 - 200
+      {10, 8000, 75},   // nothing lost: 200 falls to 175
+  };
+  for (const Step& st : steps) {
+    time_settings.own_clock = st.own_clock;
+    time_settings.moves_made = st.moves_made;
+    budget_now();
+    EXPECT_EQ(time_settings.allocated, st.allocated) << st.own_clock;
+    note_move_sent("e2e4");  // at once
+  }
+  frame::search_state = frame::STATE_IDLE;
   time_defaults();
 }
 

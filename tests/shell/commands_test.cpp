@@ -2,6 +2,9 @@
 // is busy, and the error replies with their codes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -56,7 +59,7 @@ TEST_F(CommandTest, ProtoverAnswersTheTwoFeatureLinesFromVersionTwo) {
   Reply r = run("protover 2");
   EXPECT_EQ(r.result, 1);
   EXPECT_EQ(r.out,
-            "feature done=0 ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0\n"
+            "feature done=0\nfeature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal\"\n"
             "feature myname=\"Morvelin 3.04.pl7 revision 2 QX\" done=1\n");
   EXPECT_EQ(shell::protocol_version, 2);
   EXPECT_EQ(run("protover 1").out, "");
@@ -357,6 +360,33 @@ TEST_F(CommandTest, MemoryResizesBothTablesOrKeepsThem) {
   ASSERT_EQ(run("memory 5").result, 1);  // the size the engine starts with
   EXPECT_EQ(search::sizemask + 1, 1u << 17);
 }
+
+#ifndef __SANITIZE_ADDRESS__
+// Leaves the process room for some 60 MB more than it has; false when that cannot be set.
+bool limit_address_space() {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  rlimit r;
+  r.rlim_cur = r.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(60) << 20);
+  return pages > 0 && setrlimit(RLIMIT_AS, &r) == 0;
+}
+
+// The address sanitizer reserves far more address space than such a limit leaves.
+TEST_F(CommandTest, MemoryThatCannotBeHadKeepsTheOldTables) {
+  EXPECT_EXIT(
+      {
+        if (!limit_address_space()) _exit(2);
+        const uint32_t before = search::sizemask;
+        std::snprintf(shell::static_inbuf, sizeof shell::static_inbuf, "memory 400\n");  // 160 MB do not fit
+        const int result = shell::do_command(shell::parse_command(shell::static_inbuf));
+        _exit(result == -1 && search::sizemask == before ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "Error \\(executing command failed\\): memory 400");
+}
+#endif
 
 TEST_F(CommandTest, ProtocolSettingsWithoutUseAreAccepted) {
   for (const char* line : {"cores 4", "egtpath syzygy /tmp/tb", "computer", "random"}) {

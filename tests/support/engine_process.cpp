@@ -110,7 +110,7 @@ EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::st
   err_fd_ = err_pipe[0];
   fcntl(out_fd_, F_SETFL, O_NONBLOCK);
   fcntl(err_fd_, F_SETFL, O_NONBLOCK);
-  signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 EngineProcess::~EngineProcess() {
@@ -151,6 +151,10 @@ void EngineProcess::pump(double timeout_seconds) {
     ssize_t n;
     while ((n = read(fds[i].fd, buf, sizeof buf)) > 0) (i == 0 ? out_ : err_).append(buf, size_t(n));
   }
+}
+
+void EngineProcess::signal(int number) {
+  if (pid_ > 0 && status_ == -2) kill(pid_, number);
 }
 
 std::string EngineProcess::expect(const std::string& text, double timeout_seconds) {

@@ -19,6 +19,7 @@ class EngineProcess {
 
   void send(const std::string& line);  // writes the line and a newline
   void close_input();
+  void signal(int number);  // sends the signal to the engine
   // Reads standard output until it holds `text` after the current read position; returns
   // everything read up to and including it, or "" on timeout.
   std::string expect(const std::string& text, double timeout_seconds = 10);
