@@ -33,7 +33,7 @@ constexpr int SQ_A1 = 0x00, SQ_C1 = 0x02, SQ_D1 = 0x03, SQ_E1 = 0x04, SQ_F1 = 0x
 constexpr int SQ_A8 = 0x70, SQ_C8 = 0x72, SQ_D8 = 0x73, SQ_E8 = 0x74, SQ_F8 = 0x75, SQ_G8 = 0x76,
               SQ_H8 = 0x77;
 
-inline bool on_board(int square) { return (square & 0x88) == 0; }
+constexpr bool on_board(int square) { return (square & 0x88) == 0; }
 inline int file_of(int square) { return square & 0xf; }
 inline int rank_of(int square) { return square >> 4; }
 inline int colour_index(int colour) { return colour >> 5; }
@@ -68,6 +68,142 @@ inline int& pieces_end(int side) { return side == WHITE ? white_pieces_end : bla
 inline int& pawns_end(int side) { return side == WHITE ? white_pawns_end : black_pawns_end; }
 inline int pieces_first(int side) { return side; }
 inline int pawns_first(int side) { return side + 16; }
+
+// ---------------------------------------------------------------- square codes
+
+// A byte per square with the colour and type of its man, kept beside `board` by every change
+// of it, so that the generators read a target square without going through its slot.
+constexpr uint8_t CODE_WHITE = 0x10;      // a white man stands here
+constexpr uint8_t CODE_BLACK = 0x20;      // a black man stands here
+constexpr uint8_t CODE_OFF_BOARD = 0x40;  // beyond the edge: ends every step and ray
+constexpr uint8_t CODE_TYPE = 0x07;       // the man's type
+// Room around the 128 squares, so that a knight's jump or a step off the board reads a code.
+constexpr int CODE_MARGIN = 64;
+constexpr int CODE_ROOM = 128 + 2 * CODE_MARGIN;
+
+struct SquareCodes {
+  uint8_t code[CODE_ROOM];  // code of square s at s + CODE_MARGIN
+};
+extern SquareCodes square_codes;
+inline uint8_t code_at(int square) { return square_codes.code[square + CODE_MARGIN]; }
+inline uint8_t& code_ref(int square) { return square_codes.code[square + CODE_MARGIN]; }
+inline uint8_t man_flag(int colour) { return colour == WHITE ? CODE_WHITE : CODE_BLACK; }
+inline uint8_t man_code(int colour, int type) { return uint8_t(man_flag(colour) | type); }
+
+// ---------------------------------------------------------------- piece sets
+
+// The squares of each colour's men and of each type's men as 64-bit sets (bit file + 8 * rank),
+// kept beside `board` like the square codes, for attack tests without a walk over the piece list.
+using SquareSet = uint64_t;
+constexpr int square64(int square) { return (square + (square & 7)) >> 1; }
+constexpr int square88(int index) { return index + (index & ~7); }
+struct SquareBits {
+  SquareSet bit[128];  // the set bit of each 0x88 square, 0 for off-board numbers
+};
+constexpr SquareBits build_square_bits() {
+  SquareBits t{};
+  for (int sq = 0; sq < 128; ++sq)
+    if (on_board(sq)) t.bit[sq] = SquareSet(1) << square64(sq);
+  return t;
+}
+inline constexpr SquareBits square_bits = build_square_bits();
+constexpr SquareSet square_bit(int square) { return square_bits.bit[square]; }
+
+struct PieceSets {
+  SquareSet colour[2];  // index 0 White, 1 Black
+  SquareSet type[7];    // by piece type, both colours; entry 0 unused
+};
+extern PieceSets piece_sets;
+
+// The man of `colour` and `type` arrives on or leaves `square` (codes and sets together).
+inline void put_man(int square, int colour, int type) {
+  const SquareSet bit = square_bit(square);
+  piece_sets.colour[colour >> 5] |= bit;
+  piece_sets.type[type] |= bit;
+  code_ref(square) = man_code(colour, type);
+}
+inline void take_man(int square, int colour, int type) {
+  const SquareSet bit = square_bit(square);
+  piece_sets.colour[colour >> 5] &= ~bit;
+  piece_sets.type[type] &= ~bit;
+  code_ref(square) = 0;
+}
+// The man on `from` goes to the empty square `to`.
+inline void shift_man(int from, int to) {
+  const uint8_t code = code_at(from);
+  const SquareSet both = square_bit(from) | square_bit(to);
+  piece_sets.colour[code >> 5] ^= both;
+  piece_sets.type[code & CODE_TYPE] ^= both;
+  code_ref(to) = code;
+  code_ref(from) = 0;
+}
+
+// Attack sets by square index (0..63), laid down at compile time.
+struct AttackSets {
+  SquareSet knight[64];          // squares a knight jumps to
+  SquareSet king[64];            // squares a king steps to
+  SquareSet pawn_from[2][64];    // squares from which a pawn of each colour captures on the square
+  SquareSet ortho[64];           // rank and file through the square, the square excluded
+  SquareSet diag[64];            // both diagonals through the square, the square excluded
+  SquareSet between[64][64];     // squares strictly between two squares on one line, else empty
+};
+
+constexpr AttackSets build_attack_sets() {
+  AttackSets t{};
+  constexpr int knight_jumps[8] = {14, -14, 18, -18, 31, -31, 33, -33};
+  constexpr int king_steps[8] = {1, -1, 15, -15, 16, -16, 17, -17};
+  constexpr int lines[8] = {1, -1, 16, -16, 15, -15, 17, -17};
+  for (int i = 0; i < 64; ++i) {
+    const int sq = square88(i);
+    for (int j : knight_jumps)
+      if (on_board(sq + j)) t.knight[i] |= square_bit(sq + j);
+    for (int j : king_steps)
+      if (on_board(sq + j)) t.king[i] |= square_bit(sq + j);
+    // A white pawn captures upwards, so it stands below the square it takes on.
+    for (int j : {-15, -17})
+      if (on_board(sq + j)) t.pawn_from[0][i] |= square_bit(sq + j);
+    for (int j : {15, 17})
+      if (on_board(sq + j)) t.pawn_from[1][i] |= square_bit(sq + j);
+    for (int l = 0; l < 8; ++l) {
+      SquareSet passed = 0;
+      for (int to = sq + lines[l]; on_board(to); to += lines[l]) {
+        (l < 4 ? t.ortho[i] : t.diag[i]) |= square_bit(to);
+        t.between[i][square64(to)] = passed;
+        passed |= square_bit(to);
+      }
+    }
+  }
+  return t;
+}
+inline constexpr AttackSets attack_sets = build_attack_sets();
+
+inline int first_square(SquareSet set) { return __builtin_ctzll(set); }
+// Men in a set, for sets that are mostly empty or hold one or two.
+inline int count_men(SquareSet set) {
+  int n = 0;
+  for (; set; set &= set - 1) ++n;
+  return n;
+}
+
+// Whether a man of `side` attacks `square` with the men on the squares of `lifted` taken off.
+inline bool attacked_without(int side, int square, SquareSet lifted) {
+  const int t = square64(square);
+  const SquareSet own = piece_sets.colour[side >> 5] & ~lifted;
+  const SquareSet* type = piece_sets.type;
+  if ((attack_sets.knight[t] & type[KNIGHT]) & own) return true;
+  if ((attack_sets.pawn_from[side >> 5][t] & type[PAWN]) & own) return true;
+  if ((attack_sets.king[t] & type[KING]) & own) return true;
+  SquareSet sliders = ((attack_sets.ortho[t] & (type[ROOK] | type[QUEEN])) |
+                       (attack_sets.diag[t] & (type[BISHOP] | type[QUEEN]))) & own;
+  if (!sliders) return false;
+  const SquareSet occupied = (piece_sets.colour[0] | piece_sets.colour[1]) & ~lifted;
+  for (; sliders; sliders &= sliders - 1)
+    if (!(attack_sets.between[t][first_square(sliders)] & occupied)) return true;
+  return false;
+}
+
+// Rewrites every code and set from `board`, after the board was written wholesale (set-up, restore).
+void sync_square_codes();
 
 // ---------------------------------------------------------------- per-ply state
 

@@ -14,12 +14,14 @@ inline void move_piece(int from, int to) {
   board[to] = slot;
   board[from] = nullptr;
   *slot = (*slot & 0xffff0000u) | uint32_t(to);
+  shift_man(from, to);
 }
 
 inline void move_back(int from, int to) { move_piece(to, from); }
 
 inline void remove_piece(ply_state& before, int square) {
   uint32_t* slot = board[square];
+  take_man(square, slot_colour(slot), entry_type(*slot));
   *slot = 0;
   before.captured_slot = slot;
 }
@@ -28,6 +30,7 @@ inline void restore_captured(const ply_state& before, int square, int type) {
   uint32_t* slot = before.captured_slot;
   *slot = make_entry(type, square);
   board[square] = slot;
+  put_man(square, slot_colour(slot), type);
 }
 
 // The opponent's signature in the new record loses one captured piece.
@@ -234,10 +237,12 @@ int make_promotion(move_entry& entry, ply_state& before, ply_state& next, bool w
   before.promoted_slot = pawn;
   *pawn = 0;
   board[from] = nullptr;
+  take_man(from, mover, PAWN);
   int& end = pieces_end(mover);
   uint32_t* slot = &piece_list[end++];
   *slot = make_entry(promotion, to);
   board[to] = slot;
+  put_man(to, mover, promotion);
   if (exposes_king(was_checked, next, mover, from)) return 0;
   material_promo_update(next, mover, promotion, captured);
   next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, promotion, to);
@@ -330,6 +335,7 @@ int Undo_move(move_entry& entry, int p) {
       break;
     case KIND_PROMOTION: {
       *board[to] = 0;
+      take_man(to, turn, entry.promotion);
       if (entry.captured)
         restore_captured(before, to, entry.captured);
       else
@@ -337,6 +343,7 @@ int Undo_move(move_entry& entry, int p) {
       uint32_t* pawn = before.promoted_slot;
       *pawn = make_entry(PAWN, from);
       board[from] = pawn;
+      put_man(from, turn, PAWN);
       --pieces_end(turn);
       break;
     }

@@ -24,38 +24,37 @@ inline void add_capture(int& index, int from, int to, int victim) {
   m.captured = uint8_t(victim);
 }
 
-// Target test of a step: empty gives a move, an enemy piece a capture, an own piece nothing.
+// The code flag of the side's enemies: a target whose code has it holds a man to capture.
+inline uint8_t enemy_flag(int side) { return side == WHITE ? CODE_BLACK : CODE_WHITE; }
+
+// Target test of a step: empty gives a move, an enemy man a capture, an own man or the edge nothing.
 inline void step_target(int side, int& index, int from, int to) {
-  if (!on_board(to)) return;
-  const uint32_t* slot = board[to];
-  if (!slot)
+  const uint8_t code = code_at(to);
+  if (!code)
     add_quiet(index, from, to);
-  else if (slot_colour(slot) != side)
-    add_capture(index, from, to, entry_type(*slot));
+  else if (code & enemy_flag(side))
+    add_capture(index, from, to, code & CODE_TYPE);
 }
 
 inline void ray_targets(int side, int& index, int from, int step) {
-  for (int to = from + step; on_board(to); to += step) {
-    const uint32_t* slot = board[to];
-    if (!slot) {
-      add_quiet(index, from, to);
-      continue;
-    }
-    if (slot_colour(slot) != side) add_capture(index, from, to, entry_type(*slot));
-    return;
+  int to = from + step;
+  uint8_t code;
+  while (!(code = code_at(to))) {
+    add_quiet(index, from, to);
+    to += step;
   }
+  if (code & enemy_flag(side)) add_capture(index, from, to, code & CODE_TYPE);
 }
 
 inline void step_capture(int side, int& index, int from, int to) {
-  if (!on_board(to)) return;
-  const uint32_t* slot = board[to];
-  if (slot && slot_colour(slot) != side) add_capture(index, from, to, entry_type(*slot));
+  const uint8_t code = code_at(to);
+  if (code & enemy_flag(side)) add_capture(index, from, to, code & CODE_TYPE);
 }
 
 inline void ray_capture(int side, int& index, int from, int step) {
   int to = from + step;
-  while (on_board(to) && !board[to]) to += step;
-  if (on_board(to)) step_capture(side, index, from, to);
+  while (!code_at(to)) to += step;
+  step_capture(side, index, from, to);
 }
 
 inline void add_promotions(int& index, int from, int to, int victim) {
@@ -70,9 +69,8 @@ inline void add_promotions(int& index, int from, int to, int victim) {
 
 // Enemy piece type on a pawn's capture square, or 0.
 inline int pawn_victim(int side, int to) {
-  if (!on_board(to)) return 0;
-  const uint32_t* slot = board[to];
-  return slot && slot_colour(slot) != side ? entry_type(*slot) : 0;
+  const uint8_t code = code_at(to);
+  return code & enemy_flag(side) ? code & CODE_TYPE : 0;
 }
 
 inline bool on_promotion_rank(int side, int square) {
@@ -84,7 +82,7 @@ void pawn_promotions(int side, int& index, int square) {
   const int ahead = side == WHITE ? 16 : -16;
   const int first = side == WHITE ? 15 : -17;
   const int second = side == WHITE ? 17 : -15;
-  if (!board[square + ahead]) add_promotions(index, square, square + ahead, 0);
+  if (!code_at(square + ahead)) add_promotions(index, square, square + ahead, 0);
   if (int v = pawn_victim(side, square + first)) add_promotions(index, square, square + first, v);
   if (int v = pawn_victim(side, square + second)) add_promotions(index, square, square + second, v);
 }
@@ -159,10 +157,10 @@ int gen_pawn_moves(int side, int index, int square) {
     return index;
   }
   const int ahead = side == WHITE ? 16 : -16;
-  if (!board[square + ahead]) {
+  if (!code_at(square + ahead)) {
     add_quiet(index, square, square + ahead);
     const bool home = side == WHITE ? (square & 0x60) == 0 : square >= 0x60;
-    if (home && !board[square + 2 * ahead]) {
+    if (home && !code_at(square + 2 * ahead)) {
       move_entry& m = move_stack[index++];
       m.move = make_move_word(square, square + 2 * ahead);
       m.kind = KIND_DOUBLE_STEP;
@@ -176,9 +174,7 @@ int gen_ep_captures(int side, int index, int ep_sq) {
   const int first = side == WHITE ? ep_sq - 17 : ep_sq + 15;
   const int second = side == WHITE ? ep_sq - 15 : ep_sq + 17;
   for (int from : {first, second}) {
-    if (!on_board(from)) continue;
-    const uint32_t* slot = board[from];
-    if (slot && slot_colour(slot) == side && entry_type(*slot) == PAWN) {
+    if (code_at(from) == man_code(side, PAWN)) {
       move_entry& m = move_stack[index++];
       m.move = make_move_word(from, ep_sq);
       m.kind = KIND_EP;
@@ -244,28 +240,6 @@ void clear_moves(int start, int end) {
   if (end > start) std::memset(&move_stack[start], 0, sizeof(move_entry) * size_t(end - start));
 }
 
-int square_attacked(int side, int square) {
-  for (int s = pieces_first(side), end = pieces_end(side); s < end; ++s) {
-    const uint32_t e = piece_list[s];
-    if (!e) continue;
-    const int from = entry_square(e);
-    const int type = entry_type(e);
-    const int d = from - square + ATTACK_OFFSET;
-    if (!(attack_kind[d] & type_attack_bits[type])) continue;
-    if (type == KNIGHT || type == KING) return 1;
-    const int step = attack_step[d];
-    int sq = from + step;
-    while (sq != square && !board[sq]) sq += step;
-    if (sq == square) return 1;
-  }
-  const int first = side == WHITE ? square - 17 : square + 15;
-  const int second = side == WHITE ? square - 15 : square + 17;
-  for (int from : {first, second}) {
-    if (!on_board(from)) continue;
-    const uint32_t* slot = board[from];
-    if (slot && slot_colour(slot) == side && entry_type(*slot) == PAWN) return 1;
-  }
-  return 0;
-}
+int square_attacked(int side, int square) { return attacked_without(side, square, 0); }
 
 }  // namespace board

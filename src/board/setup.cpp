@@ -395,6 +395,7 @@ int SetUpBoard(char* text) {
     if (type < KING || type > PAWN) shell::fatal_printf("Bad piece: %d\n", type);
     root.material[s >> 5] += material_unit[type];
   }
+  sync_square_codes();
   root.hash_key = compute_hash_key();
   root.pawn_key = compute_pawn_key();
   rep_push(turn, root.hash_key);
