@@ -342,10 +342,10 @@ int gen_piece_captures(int side, int index, int type, int square);
 int gen_pawn_captures(int side, int index, int square);
 void clear_moves(int start, int end);
 int square_attacked(int side, int square);
-// The side to move's king is attacked by the other side.
-inline bool in_check() {
-  return square_attacked(turn ^ 32, ply_states[ply].king_sq[colour_index(turn)]) != 0;
-}
+// The side to move's king is attacked by the other side (worked out once per position).
+bool in_check();
+// Drops what in_check and make_move remember of the positions at each ply.
+void forget_king_safety();
 
 int make_move(move_entry& entry, int p);
 int Undo_move(move_entry& entry, int p);

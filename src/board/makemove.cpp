@@ -53,37 +53,35 @@ inline void xor_lost_castling_keys(Key& key, int old_rights, int new_rights) {
     if ((old_rights & bit) && !(new_rights & bit)) key ^= castling_key(bit);
 }
 
+// The castling rights a move keeps, by the mover's colour: those its from-square leaves
+// (its own king and rook squares) and those its to-square leaves (the opponent's rook squares).
+struct CastlingKeep {
+  uint8_t from[2][128];
+  uint8_t to[2][128];
+};
+constexpr CastlingKeep build_castling_keep() {
+  CastlingKeep t{};
+  for (int c = 0; c < 2; ++c)
+    for (int sq = 0; sq < 128; ++sq) t.from[c][sq] = t.to[c][sq] = 15;
+  t.from[0][SQ_E1] = 15 & ~(WHITE_OO | WHITE_OOO);
+  t.from[0][SQ_H1] = 15 & ~WHITE_OO;
+  t.from[0][SQ_A1] = 15 & ~WHITE_OOO;
+  t.to[0][SQ_H8] = 15 & ~BLACK_OO;
+  t.to[0][SQ_A8] = 15 & ~BLACK_OOO;
+  t.from[1][SQ_E8] = 15 & ~(BLACK_OO | BLACK_OOO);
+  t.from[1][SQ_H8] = 15 & ~BLACK_OO;
+  t.from[1][SQ_A8] = 15 & ~BLACK_OOO;
+  t.to[1][SQ_H1] = 15 & ~WHITE_OO;
+  t.to[1][SQ_A1] = 15 & ~WHITE_OOO;
+  return t;
+}
+constexpr CastlingKeep castling_keep = build_castling_keep();
+
 // Rights lost by a piece leaving or entering a king or rook home square; 1 when any changed.
-int update_castling_rights(ply_state& next, int mover, int from, int to, int rights) {
-  int r = next.castling;
-  if (mover == WHITE) {
-    if (rights & 3) {
-      if (from == SQ_E1) {
-        next.castling = r & ~3;
-        return 1;
-      }
-      if (from == SQ_H1) r &= ~WHITE_OO;
-      if (from == SQ_A1) r &= ~WHITE_OOO;
-    }
-    if (rights & 12) {
-      if (to == SQ_H8) r &= ~BLACK_OO;
-      if (to == SQ_A8) r &= ~BLACK_OOO;
-    }
-  } else {
-    if (rights & 12) {
-      if (from == SQ_E8) {
-        next.castling = r & ~12;
-        return 1;
-      }
-      if (from == SQ_H8) r &= ~BLACK_OO;
-      if (from == SQ_A8) r &= ~BLACK_OOO;
-    }
-    if (rights & 3) {
-      if (to == SQ_H1) r &= ~WHITE_OO;
-      if (to == SQ_A1) r &= ~WHITE_OOO;
-    }
-  }
-  bool changed = r != next.castling;
+inline int update_castling_rights(ply_state& next, int mover, int from, int to) {
+  const int c = colour_index(mover);
+  const int r = next.castling & castling_keep.from[c][from] & castling_keep.to[c][to];
+  const bool changed = r != next.castling;
   next.castling = r;
   return changed;
 }
@@ -92,48 +90,57 @@ inline bool king_attacked(const ply_state& next, int mover) {
   return square_attacked(mover ^ 32, next.king_sq[colour_index(mover)]) != 0;
 }
 
-// Whether the side to move stands in check in the position of record p, computed once per
-// position (every move made from it asks) and before the move touches the board.
-struct CheckCache {
-  Key key;
-  int8_t checked;  // -1 unknown
+// What the king of the side to move faces in the position of record p: worked out once per
+// position, since every move made from it asks, and before a move touches the board.
+struct KingSafety {
+  Key key;           // hash key of the position it was worked out for
+  SquareSet pinned;  // the mover's men standing alone between its king and an enemy line piece
+  bool checked;      // the king is attacked
+  bool known;        // the record holds the position of `key`
 };
-CheckCache check_cache[MAX_PLY_STATES];
-bool cache_ready = false;
+KingSafety king_safety_cache[MAX_PLY_STATES];
 
-bool checked_before(const ply_state& before, int p, int mover) {
-  if (!cache_ready) {
-    for (CheckCache& c : check_cache) c.checked = -1;
-    cache_ready = true;
+const KingSafety& king_safety(int p, int mover) {
+  KingSafety& k = king_safety_cache[p];
+  const ply_state& st = ply_states[p];
+  if (k.known && k.key == st.hash_key) return k;
+  k.key = st.hash_key;
+  k.known = true;
+  k.checked = false;
+  k.pinned = 0;
+  const int opponent = mover ^ 32;
+  const int king = st.king_sq[colour_index(mover)];
+  const int t = square64(king);
+  const SquareSet own = piece_sets.colour[colour_index(mover)];
+  const SquareSet enemy = piece_sets.colour[colour_index(opponent)];
+  const SquareSet occupied = own | enemy;
+  const SquareSet* type = piece_sets.type;
+  SquareSet sliders = ((attack_sets.ortho[t] & (type[ROOK] | type[QUEEN])) |
+                       (attack_sets.diag[t] & (type[BISHOP] | type[QUEEN]))) & enemy;
+  for (; sliders; sliders &= sliders - 1) {
+    const SquareSet between = attack_sets.between[t][first_square(sliders)] & occupied;
+    if (!between)
+      k.checked = true;
+    else if (!(between & (between - 1)) && (between & own))
+      k.pinned |= between;
   }
-  CheckCache& c = check_cache[p];
-  if (c.checked < 0 || c.key != before.hash_key) {
-    c.key = before.hash_key;
-    c.checked = int8_t(square_attacked(mover ^ 32, before.king_sq[colour_index(mover)]));
-  }
-  return c.checked != 0;
+  if (!k.checked)
+    k.checked = ((attack_sets.knight[t] & type[KNIGHT]) | (attack_sets.king[t] & type[KING]) |
+                 (attack_sets.pawn_from[colour_index(opponent)][t] & type[PAWN])) & enemy;
+  return k;
 }
 
-// After a move of a piece other than the king: a king that was not in check can only be
-// attacked along the line through the square the piece left.
-bool exposes_king(bool was_checked, const ply_state& next, int mover, int from) {
-  if (was_checked) return king_attacked(next, mover);
+// After a move of a man other than the king from `from` to `to`: a king that was not in check
+// is attacked only when a pinned man left the line of its pin.
+bool exposes_king(const KingSafety& safety, const ply_state& next, int mover, int from, int to) {
+  if (safety.checked) return king_attacked(next, mover);
+  if (!(safety.pinned & square_bit(from))) return false;
   const int king = next.king_sq[colour_index(mover)];
-  const int d = king - from + ATTACK_OFFSET;
-  const uint8_t line = attack_kind[d] & (ATTACK_ORTHO | ATTACK_DIAG);
-  if (!line) return false;
-  const int step = attack_step[d];  // from the king towards the square left
-  int sq = king + step;
-  while (on_board(sq) && !board[sq]) sq += step;
-  if (!on_board(sq)) return false;
-  const uint32_t* slot = board[sq];
-  if (slot_colour(slot) == mover) return false;
-  const int type = entry_type(*slot);
-  return type == QUEEN || type == (line == ATTACK_ORTHO ? ROOK : BISHOP);
+  return attack_step[from - king + ATTACK_OFFSET] != attack_step[to - king + ATTACK_OFFSET];
 }
 
-int make_normal(move_entry& entry, ply_state& before, ply_state& next, bool was_checked, int mover, int from,
-                int to) {
+int make_normal(move_entry& entry, ply_state& before, ply_state& next, const KingSafety& safety, int mover,
+                int from, int to) {
   const int opponent = mover ^ 32;
   const int captured = entry.captured;
   if (is_tactical(entry)) {
@@ -145,7 +152,7 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, bool was_
   move_piece(from, to);
   if (type == KING) next.king_sq[colour_index(mover)] = uint8_t(to);
   if (type == PAWN) next.plies_since_conversion = 0;
-  if (type == KING ? king_attacked(next, mover) : exposes_king(was_checked, next, mover, from)) return 0;
+  if (type == KING ? king_attacked(next, mover) : exposes_king(safety, next, mover, from, to)) return 0;
 
   next.hash_key ^= side_key() ^ piece_key(mover, type, from) ^ piece_key(mover, type, to);
   if (captured) next.hash_key ^= piece_key(opponent, captured, to);
@@ -155,16 +162,16 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, bool was_
   } else if (captured == PAWN) {
     next.pawn_key ^= piece_key(opponent, PAWN, to);
   }
-  if (before.castling && update_castling_rights(next, mover, from, to, before.castling)) {
+  if (before.castling && update_castling_rights(next, mover, from, to)) {
     xor_lost_castling_keys(next.hash_key, before.castling, next.castling);
     next.plies_since_conversion = 0;
   }
   return 1;
 }
 
-int make_double_step(ply_state& next, bool was_checked, int mover, int from, int to) {
+int make_double_step(ply_state& next, const KingSafety& safety, int mover, int from, int to) {
   move_piece(from, to);
-  if (exposes_king(was_checked, next, mover, from)) return 0;
+  if (exposes_king(safety, next, mover, from, to)) return 0;
   next.ep_sq = uint8_t(from ^ 0x30);
   next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
   next.hash_key ^= ep_key(next.ep_sq);
@@ -211,8 +218,8 @@ int make_castling(const ply_state& before, ply_state& next, int mover, int to) {
   return 1;
 }
 
-int make_promotion(move_entry& entry, ply_state& before, ply_state& next, bool was_checked, int mover, int from,
-                   int to) {
+int make_promotion(move_entry& entry, ply_state& before, ply_state& next, const KingSafety& safety, int mover,
+                   int from, int to) {
   const int opponent = mover ^ 32;
   const int captured = entry.captured;
   const int promotion = entry.promotion;
@@ -243,7 +250,7 @@ int make_promotion(move_entry& entry, ply_state& before, ply_state& next, bool w
   *slot = make_entry(promotion, to);
   board[to] = slot;
   put_man(to, mover, promotion);
-  if (exposes_king(was_checked, next, mover, from)) return 0;
+  if (exposes_king(safety, next, mover, from, to)) return 0;
   material_promo_update(next, mover, promotion, captured);
   next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, promotion, to);
   if (captured) next.hash_key ^= piece_key(opponent, captured, to);
@@ -279,11 +286,11 @@ int make_move(move_entry& entry, int p) {
   int legal;
   switch (entry.kind) {
     case KIND_NORMAL:
-      legal = make_normal(entry, before, next, checked_before(before, p, mover), mover, from, to);
+      legal = make_normal(entry, before, next, king_safety(p, mover), mover, from, to);
       break;
     case KIND_DOUBLE_STEP:
       next.plies_since_conversion = 0;
-      legal = make_double_step(next, checked_before(before, p, mover), mover, from, to);
+      legal = make_double_step(next, king_safety(p, mover), mover, from, to);
       break;
     case KIND_EP:
       next.plies_since_conversion = 0;
@@ -295,7 +302,7 @@ int make_move(move_entry& entry, int p) {
       break;
     case KIND_PROMOTION:
       next.plies_since_conversion = 0;
-      legal = make_promotion(entry, before, next, checked_before(before, p, mover), mover, from, to);
+      legal = make_promotion(entry, before, next, king_safety(p, mover), mover, from, to);
       break;
     case TT_MOVE_MARK:
       shell::abort_printf("trying to execute hashmove");
@@ -308,6 +315,12 @@ int make_move(move_entry& entry, int p) {
   if (legal) check_after_make();
 #endif
   return legal;
+}
+
+bool in_check() { return king_safety(ply, turn).checked; }
+
+void forget_king_safety() {
+  for (KingSafety& k : king_safety_cache) k.known = false;
 }
 
 int Undo_move(move_entry& entry, int p) {

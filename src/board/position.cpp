@@ -28,6 +28,7 @@ int rep_white_top = 0;                      // next free entry of each list
 int rep_black_top = 0;
 
 void sync_square_codes() {
+  forget_king_safety();
   for (uint8_t& c : square_codes.code) c = CODE_OFF_BOARD;
   piece_sets = PieceSets{};
   for (int sq = 0; sq < 128; ++sq) {
