@@ -354,6 +354,13 @@ int Undo_move(move_entry& entry, int p);
 
 // Text of the default position.
 extern const char* const START_EPD;
+// The EPD operations of the last set-up, "none" where the text had none (the test runs judge by them).
+extern char epd_id[32];
+extern char epd_bm[64];
+extern char epd_am[64];
+// Sets the board up from FEN/EPD text (cut up while it is read; nullptr: the start position),
+// at ply 0 with empty repetition lists and move stack; a text that cannot be set up ends the
+// program. The search's tables and the clock are search::new_position's.
 int SetUpBoard(char* text);
 int setup_from_epd(char* text);
 int setup_from_fen(const char* board_field, char side_char, const char* castling_field,
@@ -379,6 +386,9 @@ inline bool is_file_char(char c) { return c >= 'a' && c <= 'h'; }
 inline bool is_rank_char(char c) { return c >= '1' && c <= '8'; }
 inline int text_square(char file, char rank) { return (rank - '1') * 16 + (file - 'a'); }
 char piece_char(int type);
+// The board diagram on standard output, rank 8 at the top, each piece by its letter and
+// Black's marked with '*'.
+void show_board();
 int print_move(FILE* stream, const move_entry& entry);
 // Writes "%s%s%c" (from, to, promotion letter or nothing) into buffer (at least 6 bytes).
 char* move_text(const move_entry& entry, char* buffer);

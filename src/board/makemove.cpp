@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace board {
 
@@ -35,15 +35,15 @@ inline void restore_captured(const ply_state& before, int square, int type) {
 
 // The opponent's signature in the new record loses one captured piece.
 inline void mat_update(ply_state& next, int opponent, int captured) {
-  if (captured < QUEEN || captured > PAWN) shell::fatal_printf("Bad piece (mat_update): %d\n", captured);
+  if (captured < QUEEN || captured > PAWN) frame::fatal_printf("Bad piece (mat_update): %d\n", captured);
   next.material[colour_index(opponent)] -= material_unit[captured];
 }
 
 inline void material_promo_update(ply_state& next, int mover, int promotion, int captured) {
   if (promotion < QUEEN || promotion > KNIGHT)
-    shell::fatal_printf("Bad piece (material_promo_update): %d\n", promotion);
+    frame::fatal_printf("Bad piece (material_promo_update): %d\n", promotion);
   if (captured < 0 || captured > KNIGHT || captured == KING)
-    shell::fatal_printf("Bad piece (material_promo_update2): %d\n", captured);
+    frame::fatal_printf("Bad piece (material_promo_update2): %d\n", captured);
   next.material[colour_index(mover)] += material_unit[promotion] - MAT_PAWN;
   next.material[colour_index(mover ^ 32)] -= material_unit[captured];
 }
@@ -210,7 +210,7 @@ int make_castling(const ply_state& before, ply_state& next, int mover, int to) {
   next.castling &= mover == WHITE ? ~3 : ~12;
   next.hash_key ^= side_key();
   if (to != SQ_G1 && to != SQ_C1 && to != SQ_G8 && to != SQ_C8)
-    shell::err_printf("update_hash_castling - invalid destination\n");
+    frame::err_printf("update_hash_castling - invalid destination\n");
   else
     next.hash_key ^= piece_key(mover, KING, king_from) ^ piece_key(mover, KING, to) ^
                      piece_key(mover, ROOK, rook_from) ^ piece_key(mover, ROOK, rook_to);
@@ -305,7 +305,7 @@ int make_move(move_entry& entry, int p) {
       legal = make_promotion(entry, before, next, king_safety(p, mover), mover, from, to);
       break;
     case TT_MOVE_MARK:
-      shell::abort_printf("trying to execute hashmove");
+      frame::abort_printf("trying to execute hashmove");
     default:
       next.plies_since_conversion = 0;
       std::printf("warning: make_move oops\n");
@@ -361,7 +361,7 @@ int Undo_move(move_entry& entry, int p) {
       break;
     }
     default:
-      shell::log_printf("Undo_move: couldn't undo special move\n");
+      frame::log_printf("Undo_move: couldn't undo special move\n");
       return 1;
   }
   BOARD_CHECK("Undo_move");

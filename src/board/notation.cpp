@@ -1,10 +1,10 @@
 // Writing moves in coordinate form and reading them in algebraic form against
-// the legal moves of the position.
+// the legal moves of the position; the board diagram.
 #include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace board {
 
@@ -13,6 +13,27 @@ char* square_to_text(int square, char* buffer) {
   buffer[1] = char('1' + ((square >> 4) & 0xf));
   buffer[2] = '\0';
   return buffer;
+}
+
+void show_board() {
+  static const char* const RULE = " +----+----+----+----+----+----+----+----+\n";
+  std::fputs(RULE, stdout);
+  for (int rank = 7; rank >= 0; --rank) {
+    for (int file = 0; file < 8; ++file) {
+      const uint32_t* slot = board[rank * 16 + file];
+      std::fputs(" | ", stdout);
+      if (!slot) {
+        std::fputs("  ", stdout);
+        continue;
+      }
+      std::putchar(slot_colour(slot) == BLACK ? '*' : ' ');
+      const int type = entry_type(*slot);
+      std::putchar(type >= KING && type <= PAWN ? piece_char(type) : '?');
+    }
+    std::fputs(" |\n", stdout);
+    std::fputs(RULE, stdout);
+  }
+  std::fflush(stdout);
 }
 
 char piece_char(int type) {
@@ -137,7 +158,7 @@ bool parse_san(const char* s, SanMove& m) {
 }  // namespace
 
 int parse_san_move(const char* text, move_entry& out) {
-  if (shell::search_state != shell::STATE_IDLE) return 0;
+  if (frame::search_state != frame::STATE_IDLE) return 0;
   char s[128];
   size_t n = 0;
   for (const char* c = text; *c && n < sizeof s - 1; ++c)
@@ -164,7 +185,7 @@ int parse_san_move(const char* text, move_entry& out) {
   }
   clear_moves(0, end);
   if (legal == 1) return 1;
-  if (legal > 1 && !(shell::settings.flags & shell::FLAG_XBOARD)) std::printf("Ambiguous move\n");
+  if (legal > 1 && !(frame::settings.flags & frame::FLAG_XBOARD)) std::printf("Ambiguous move\n");
   return 0;
 }
 

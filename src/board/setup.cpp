@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval.h"
-#include "search/search.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace board {
 
 const char* const START_EPD = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4; id start;";
+char epd_id[32];
+char epd_bm[64];
+char epd_am[64];
 
 namespace {
 
@@ -230,7 +231,7 @@ int setup_from_fen(const char* board_field, char side_char, const char* castling
     if (bad_char)
       std::printf("char: %c unexpected\n", c);
     else
-      shell::err_printf("setup_from_fen: %s", why);
+      frame::err_printf("setup_from_fen: %s", why);
     return 0;
   }
   ply_state& root = ply_states[0];
@@ -255,7 +256,7 @@ int setup_from_fen(const char* board_field, char side_char, const char* castling
     if (bit) {
       root.castling |= bit;
     } else if (*p != '-') {
-      shell::err_printf("castling flag - unexpected char:(%c)", *p);
+      frame::err_printf("castling flag - unexpected char:(%c)", *p);
     }
   }
   // A right stands for king and rook at home; without them castling would move ghosts.
@@ -265,7 +266,7 @@ int setup_from_fen(const char* board_field, char side_char, const char* castling
   for (const auto& h : homes) {
     if (!(root.castling & h.bit)) continue;
     if (scratch[h.king] != uint8_t(h.colour | KING) || scratch[h.rook] != uint8_t(h.colour | ROOK)) {
-      shell::err_printf("castling right %c dropped: king or rook not on its home square", h.letter);
+      frame::err_printf("castling right %c dropped: king or rook not on its home square", h.letter);
       root.castling &= ~h.bit;
     }
   }
@@ -281,7 +282,7 @@ int setup_from_fen(const char* board_field, char side_char, const char* castling
     if (fits)
       root.ep_sq = uint8_t(value);
     else
-      shell::err_printf("correcting invalid ep_sq: 0x%x\n", value);
+      frame::err_printf("correcting invalid ep_sq: 0x%x\n", value);
   }
   return 1;
 }
@@ -290,26 +291,26 @@ int setup_from_epd(char* text) {
   if (!text) return 0;
   EpdFields f = read_fields(text);
   if (f.too_long) {
-    shell::err_printf("setup_from_epd - a field is too long: %.60s", text);
+    frame::err_printf("setup_from_epd - a field is too long: %.60s", text);
     return 0;
   }
   const int n = f.count;
   if (n != 4) {
-    shell::err_printf("warning: sscanf has wrong number of arguments (%d)", n);
+    frame::err_printf("warning: sscanf has wrong number of arguments (%d)", n);
     if (n <= 3) {
-      shell::log_printf("Assuming no ep_sq.\n");
+      frame::log_printf("Assuming no ep_sq.\n");
       std::strcpy(f.ep, "-");
     }
     if (n <= 2) {
-      shell::log_printf("Assuming no castling rights.\n");
+      frame::log_printf("Assuming no castling rights.\n");
       std::strcpy(f.castling, "-");
     }
     if (n <= 1) {
-      shell::log_printf("Assuming white to move.\n");
+      frame::log_printf("Assuming white to move.\n");
       f.side = 'w';
     }
     if (n <= 0) {
-      shell::err_printf("setup_from_epd - empty string? %s\n", text);
+      frame::err_printf("setup_from_epd - empty string? %s\n", text);
       return 0;
     }
   }
@@ -319,7 +320,7 @@ int setup_from_epd(char* text) {
   char* save = nullptr;
   char* token = strtok_r(text, delims, &save);
   if (!token) {
-    shell::err_printf("empty buf? %s\n", text);
+    frame::err_printf("empty buf? %s\n", text);
   } else {
     for (int skipped = 1; token && skipped < n; ++skipped) token = strtok_r(nullptr, delims, &save);
     if (token) token = strtok_r(nullptr, delims, &save);
@@ -337,7 +338,7 @@ int setup_from_epd(char* text) {
         long number = 0;
         for (const char* d = token; *d >= '0' && *d <= '9' && number < 100000; ++d) number = number * 10 + (*d - '0');
         if (state == 100) {
-          if (number != 0) shell::err_printf("bug: cannot use the plies_since_conversion number yet\n");
+          if (number != 0) frame::err_printf("bug: cannot use the plies_since_conversion number yet\n");
           state = 99;
         } else if (state == 99) {
           state = 98;
@@ -348,12 +349,11 @@ int setup_from_epd(char* text) {
     }
   }
 
-  if (!setup_from_fen(f.board_field, f.side, f.castling, f.ep)) shell::fatal_printf("setup_from_fen");
+  if (!setup_from_fen(f.board_field, f.side, f.castling, f.ep)) frame::fatal_printf("setup_from_fen");
   ply_states[0].plies_since_conversion = 0;
-  auto& stats = search::search_stats;
-  copy_operand(stats.epd_bm, sizeof stats.epd_bm, bm);
-  copy_operand(stats.epd_am, sizeof stats.epd_am, am);
-  copy_operand(stats.epd_id, sizeof stats.epd_id, id);
+  copy_operand(epd_bm, sizeof epd_bm, bm);
+  copy_operand(epd_am, sizeof epd_am, am);
+  copy_operand(epd_id, sizeof epd_id, id);
   return 1;
 }
 
@@ -365,25 +365,16 @@ int SetUpBoard(char* text) {
   black_pawns_end = BLACK_PAWNS_FIRST;
   std::memset(piece_list, 0, sizeof piece_list);
   std::memset(board, 0, sizeof board);
-  if (!(shell::settings.flags & shell::FLAG_KEEP_TABLES)) {
-    search::clear_ttable();
-    search::clear_ptable();
-  }
-  search::clear_killers();
   std::memset(move_stack, 0, sizeof move_stack);
-  search::pv_clear_deeper();
   ply = 0;
-  eval::lazy_margin = 100;
-  search::clear_search_stats();
   reset_rep_lists();
-  search::time_defaults();
 
   char default_line[128];
   if (!text) {
     std::snprintf(default_line, sizeof default_line, "%s", START_EPD);
     text = default_line;
   }
-  if (!setup_from_epd(text)) shell::fatal_printf("SetUpBoard failed\n");
+  if (!setup_from_epd(text)) frame::fatal_printf("SetUpBoard failed\n");
 
   ply_state& root = ply_states[0];
   root.ext = 0;
@@ -392,7 +383,7 @@ int SetUpBoard(char* text) {
     const uint32_t e = piece_list[s];
     if (!e) continue;
     const int type = entry_type(e);
-    if (type < KING || type > PAWN) shell::fatal_printf("Bad piece: %d\n", type);
+    if (type < KING || type > PAWN) frame::fatal_printf("Bad piece: %d\n", type);
     root.material[s >> 5] += material_unit[type];
   }
   sync_square_codes();

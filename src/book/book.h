@@ -48,7 +48,13 @@ extern float book_min_fraction;
 
 int open_book(const char* name, FILE** file);
 int book_status();
-int book_probe();
+// Looks the position up in the book. Playing, the chosen move goes to search::pv[0][0] and the
+// answer is 1 when there is one; analysing (frame::STATE_ANALYSING), only book_text is written,
+// 1 when the book knows the position. `game_plies` is the length of the game record and
+// `last_book_ply` the record's ply of its last book answer, which the probe moves on: a game
+// more than OUT_OF_BOOK_PLIES past it has left the book. nullptr: no game, no such limit.
+constexpr int OUT_OF_BOOK_PLIES = 10;
+int book_probe(int game_plies, int* last_book_ply);
 // The book administration ("book admin"): reads its word from `input`.
 void book_up(FILE* input);
 

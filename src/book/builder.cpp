@@ -13,7 +13,8 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
+#include "search/search.h"
 
 namespace book {
 
@@ -72,14 +73,14 @@ bool make_run_dir(Build& b) {
   const char* tmp = std::getenv("TMPDIR");
   const int len = std::snprintf(b.dir, sizeof b.dir, "%s/morvelin-book.XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
   if (len >= int(sizeof b.dir) || !mkdtemp(b.dir)) {
-    shell::err_printf_sys("book_up: cannot make a directory for the sort files (%s)", b.dir);
+    frame::err_printf_sys("book_up: cannot make a directory for the sort files (%s)", b.dir);
     b.dir[0] = '\0';
     return false;
   }
   std::snprintf(b.moves_path, sizeof b.moves_path, "%s/moves", b.dir);
   b.moves = std::fopen(b.moves_path, "wb+");
   if (!b.moves) {
-    shell::err_printf_sys("book_up: could not open (wb+) %s", b.moves_path);
+    frame::err_printf_sys("book_up: could not open (wb+) %s", b.moves_path);
     return false;
   }
   return true;
@@ -100,7 +101,7 @@ void remove_run_files(Build& b) {
 }
 
 void fail_write(Build& b, const char* what) {
-  if (!b.failed) shell::err_printf_sys("book_up: cannot write %s", what);
+  if (!b.failed) frame::err_printf_sys("book_up: cannot write %s", what);
   b.failed = true;
 }
 
@@ -303,7 +304,7 @@ MovesEnd read_moves(Build& b, char* word, uint32_t result_marks, int famous, boo
     if (!parse_san_move(move, m)) {
       ++b.errors;
       std::printf("ERROR!  move %d: %s is illegal\n", number, word);
-      if (!shell::flag(shell::FLAG_XBOARD)) shell::show_board();
+      if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
       return MovesEnd::ERROR;
     }
     ++in_game;
@@ -313,7 +314,7 @@ MovesEnd read_moves(Build& b, char* word, uint32_t result_marks, int famous, boo
     const uint32_t parent_word0 = key_word0(ply_states[0].hash_key);
     if (!make_move(m, 0)) {
       remove_run_files(b);
-      shell::fatal_printf("book_up - make_move");
+      frame::fatal_printf("book_up - make_move");
     }
     ply_states[0] = ply_states[1];
     turn ^= 32;
@@ -332,7 +333,8 @@ MovesEnd read_moves(Build& b, char* word, uint32_t result_marks, int famous, boo
 // Steps through the games: tags, then moves, until "end" or the end of the input.
 bool parse_games(Build& b) {
   char word[WORD_SIZE];
-  board::SetUpBoard(nullptr);
+  // Set up as any new position is, its tables emptied: the games are replayed from here.
+  search::new_position(nullptr);
   StartPosition start;
   save_start(start);
   std::printf("parsing pgn move file (1000 moves/dot)\n");
@@ -361,7 +363,7 @@ bool parse_games(Build& b) {
     if (end == MovesEnd::INPUT) break;
     if (end == MovesEnd::ERROR) more = skip_to_tag(b, word);
   }
-  board::SetUpBoard(nullptr);
+  search::new_position(nullptr);
   if (b.interactive && is_end(word)) {
     int c = 0;
     while (c != '\n' && c != EOF) c = std::getc(b.games);
@@ -389,7 +391,7 @@ bool sort_runs(Build& b) {
   while (ok) {
     const size_t n = std::fread(buffer, sizeof(book_record), RUN_RECORDS, b.moves);
     if (std::ferror(b.moves)) {
-      shell::err_printf_sys("book_up: cannot read %s", b.moves_path);
+      frame::err_printf_sys("book_up: cannot read %s", b.moves_path);
       ok = false;
       break;
     }
@@ -540,7 +542,7 @@ FILE* create_new_book(Build& b) {
   std::snprintf(b.book_path, sizeof b.book_path, "book.bin.XXXXXX");
   const int fd = mkstemp(b.book_path);
   if (fd < 0) {
-    shell::err_printf_sys("book_up: could not open (wb+) %s", b.book_path);
+    frame::err_printf_sys("book_up: could not open (wb+) %s", b.book_path);
     b.book_path[0] = '\0';
     return nullptr;
   }
@@ -622,7 +624,7 @@ void print_statistics(const Build& b, double seconds) {
 // Puts the new book in the place of book.bin and makes it the open book.
 bool install_book(Build& b) {
   if (std::rename(b.book_path, "book.bin") != 0) {
-    shell::err_printf_sys("book_up: cannot rename %s to book.bin", b.book_path);
+    frame::err_printf_sys("book_up: cannot rename %s to book.bin", b.book_path);
     return false;
   }
   b.book_path[0] = '\0';

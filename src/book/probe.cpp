@@ -12,8 +12,8 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 static_assert(std::endian::native == std::endian::little, "book files hold little-endian words");
 
@@ -59,7 +59,7 @@ bool damage_reported = false;                         // the open book has been 
 void report_damage(const char* what) {
   if (damage_reported) return;
   damage_reported = true;
-  shell::log_printf("book: %s is damaged (%s); it gives no moves.\n", book_name, what);
+  frame::log_printf("book: %s is damaged (%s); it gives no moves.\n", book_name, what);
 }
 
 bool read_at(long offset, void* buffer, size_t bytes) {
@@ -290,7 +290,7 @@ int choice_count(int n) {
 
 // Strategy 0 lets the search choose: the considered moves are shown and the probe answers 0.
 void list_considered(int n, int count) {
-  shell::err_printf("book strategy not supported");
+  frame::err_printf("book strategy not supported");
   int v = n;
   if (count < 20 && n >= 2) {
     for (int i = 1; i < n; ++i)
@@ -308,12 +308,13 @@ void list_considered(int n, int count) {
   std::printf("}\n");
 }
 
-void note_book_ply(int count) {
-  if (shell::the_game) shell::the_game->last_book_ply = count;
+// Writes the game's ply of its last book answer, when there is a game.
+void note_book_ply(int* last_book_ply, int count) {
+  if (last_book_ply) *last_book_ply = count;
 }
 
 // The probe proper, once the root moves are on the move stack at [0, end).
-int probe_moves(int end, int count) {
+int probe_moves(int end, int count, int* last_book_ply) {
   if (!book_file) {
     std::printf("no book.bin file\n");
     return 0;
@@ -323,8 +324,8 @@ int probe_moves(int end, int count) {
   if (n == 0) return 0;
   sort_candidates(n, book_strategy == 2);
 
-  if (shell::search_state == shell::STATE_ANALYSING) {
-    note_book_ply(count);
+  if (frame::search_state == frame::STATE_ANALYSING) {
+    note_book_ply(last_book_ply, count);
     write_summary(n, total);
     return 1;
   }
@@ -341,7 +342,7 @@ int probe_moves(int end, int count) {
 
   if (book_strategy == 0) {
     list_considered(n, count);
-    note_book_ply(count);
+    note_book_ply(last_book_ply, count);
     return 0;
   }
   if (double(candidates[0].weight) < double(total) * double(book_min_fraction) &&
@@ -389,7 +390,7 @@ int probe_moves(int end, int count) {
   format_move(c.move, move);
   format_mark(c.flags, false, mark);
   std::printf("               book   0.0s    %3d%%   %s%s\n", percent(c.weight, sum), move, mark);
-  note_book_ply(count);
+  note_book_ply(last_book_ply, count);
   return 1;
 }
 
@@ -400,7 +401,7 @@ int open_book(const char* name, FILE** file) {
   damage_reported = false;
   *file = std::fopen(name, "rb");
   if (!*file) {
-    shell::err_printf("Unable to open (%s) book file: %s", "rb", name);
+    frame::err_printf("Unable to open (%s) book file: %s", "rb", name);
     return 0;
   }
   errno = 0;
@@ -408,7 +409,7 @@ int open_book(const char* name, FILE** file) {
   if (std::fseek(*file, 0, SEEK_END) == 0) size = std::ftell(*file);
   std::fseek(*file, 0, SEEK_SET);
   if (size == -1 && errno) {
-    shell::err_printf_sys("ftell");
+    frame::err_printf_sys("ftell");
     return 0;
   }
   // The index holds 32-bit offsets, so a longer file cannot be a book.
@@ -418,7 +419,7 @@ int open_book(const char* name, FILE** file) {
 }
 
 int book_status() {
-  if (!shell::flag(shell::FLAG_BOOK)) {
+  if (!frame::flag(frame::FLAG_BOOK)) {
     std::printf("\tbook is off.\n");
     return 0;
   }
@@ -428,13 +429,12 @@ int book_status() {
   return 1;
 }
 
-int book_probe() {
-  if (!shell::flag(shell::FLAG_BOOK)) return 0;
+int book_probe(int game_plies, int* last_book_ply) {
+  if (!frame::flag(frame::FLAG_BOOK)) return 0;
   book_text[0] = '\0';
-  const int count = shell::the_game ? shell::the_game->count : 0;
-  if (shell::the_game && shell::the_game->last_book_ply + 10 < count) return 0;
+  if (last_book_ply && *last_book_ply + OUT_OF_BOOK_PLIES < game_plies) return 0;
   const int end = board::gen_moves(board::turn, 0);
-  const int answer = probe_moves(end, count);
+  const int answer = probe_moves(end, game_plies, last_book_ply);
   board::clear_moves(0, end);
   return answer;
 }

@@ -4,8 +4,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "search/search.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace eval {
 
@@ -65,7 +64,7 @@ int bn_mate(int mating_side, int difference) {
     if (e && board::entry_type(e) == board::BISHOP) bishop_sq = board::entry_square(e);
   }
   if (bishop_sq < 0) {
-    shell::err_printf("**BUG** no bishop in evaluate_bn_mate.\n");
+    frame::err_printf("**BUG** no bishop in evaluate_bn_mate.\n");
     return difference;
   }
   const int light = (board::file_of(bishop_sq) + board::rank_of(bishop_sq)) & 1;
@@ -130,11 +129,11 @@ int Endgame_mat(int alpha, int beta) {
                 black_pieces, white_pawns, black_pawns);
   if (white_pawns == 0 && black_pawns == 0) return evaluate_bn_mate(white_pieces, black_pieces);
 
-  if (!shell::flag(shell::FLAG_FULLEVAL)) {
+  if (!frame::flag(frame::FLAG_FULLEVAL)) {
     const int lazy = for_side_to_move(material);
     if (lazy + lazy_margin < alpha || lazy - lazy_margin > beta) return lazy;
   }
-  ++search::search_stats.full_eval_count;
+  ++eval_stats.full_eval_count;
 
   uint8_t white_files, black_files;
   uint32_t pawn_masks;

@@ -1,9 +1,14 @@
-// Evaluation: material, lazy exit, piece placement, rooks, pawn structure, endgames.
+// Evaluation: material, lazy exit, piece placement, rooks, pawn structure with its hash
+// table, endgames.
 #pragma once
 
 #include <cstdint>
 
+#include "board/board.h"
+
 namespace eval {
+
+using board::Key;
 
 constexpr int PHASE_MIDDLEGAME = 2;
 constexpr int PHASE_PAWN_ENDING = 3;
@@ -17,10 +22,22 @@ constexpr int PAWN_VALUE = 100;
 
 extern int game_phase;   // fixed at the search root from its material
 extern int lazy_margin;  // largest positional correction seen since the last set-up
+constexpr int INITIAL_LAZY_MARGIN = 100;  // lazy_margin of a new position
 extern bool trace;       // print the evaluation trace lines (the eval test mode)
 
 // Score of the position for the side to move; may answer early by the lazy test.
 int evaluate(int alpha, int beta);
+
+// Counters of the evaluation, cleared with the search statistics. 64 bits: an analysis of some
+// minutes passes 2^31 evaluations.
+struct EvalStats {
+  int64_t eval_count;       // evaluate calls; the search polls its clock and input by this count
+  int64_t full_eval_count;  // evaluations that went on past the lazy exit
+  unsigned pawn_hits;       // pawn-structure scores found in the pawn table
+  unsigned pawn_misses;     // pawn-structure scores worked out and stored
+};
+extern EvalStats eval_stats;  // the counters since the search statistics were last cleared
+void clear_eval_stats();
 
 // Piece material of a signature, pawns excluded.
 int material_value(uint32_t signature);
@@ -72,6 +89,24 @@ constexpr SquareTable square_table(const int (&rows)[8][8]) {
 // Pawn score in White's view, with the per-side pawn-file masks and the packed
 // weak/passed masks (word 3 of the pawn hash entry).
 int evaluate_pawns(uint8_t* white_files, uint8_t* black_files, uint32_t* masks);
+
+// ---------------------------------------------------------------- pawn hash table
+
+struct pawn_entry {
+  uint32_t key[2];       // the pawn key: word 0, word 1
+  uint32_t word2;        // pawn score + 2048 in bits 0..11, white files in bits 16..23, black in 24..31
+  uint32_t word3;        // weak files: white bits 0..7, black 8..15; passed files: white 16..23, black 24..31
+  uint32_t unused[2];    // never read: they keep the entry, and the table, the size the log reports
+};
+static_assert(sizeof(pawn_entry) == 24, "a pawn-table entry is 24 bytes");
+
+extern pawn_entry* ptable;         // cached pawn-structure evaluations, allocated once at start-up
+extern uint32_t ptable_sizemask;   // entries - 1; 0 while no table exists
+
+int init_pawn_table();
+int clear_ptable();
+int ph_probe(Key key, uint32_t* word2, uint32_t* word3);
+int ph_store(Key key, uint32_t word2, uint32_t word3);
 int Endgame_mat(int alpha, int beta);
 int evaluate_bn_mate(int white_pieces, int black_pieces);
 

@@ -4,15 +4,15 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "search/search.h"
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace eval {
 
 int game_phase = PHASE_MIDDLEGAME;  // fixed at the search root from its material
-int lazy_margin = 100;              // largest positional correction seen since the last set-up
+int lazy_margin = INITIAL_LAZY_MARGIN;  // largest positional correction seen since the last set-up
 bool trace = false;                 // print the evaluation trace lines (the eval test mode)
 int material_index_cache[2];        // material_index of both signatures of the evaluated position
+EvalStats eval_stats;
 
 namespace {
 
@@ -128,6 +128,8 @@ int piece_terms(int side, uint8_t own_files, uint8_t their_files) {
 
 }  // namespace
 
+void clear_eval_stats() { eval_stats = EvalStats{}; }
+
 int material_value(uint32_t signature) {
   const int index = material_index(signature);
   if (index >= 0) return material_table[index];
@@ -136,7 +138,7 @@ int material_value(uint32_t signature) {
 }
 
 int evaluate(int alpha, int beta) {
-  ++search::search_stats.eval_count;
+  ++eval_stats.eval_count;
   const board::ply_state& state = board::ply_states[board::ply];
   const uint32_t white = state.material[0];
   const uint32_t black = state.material[1];
@@ -152,7 +154,7 @@ int evaluate(int alpha, int beta) {
                 unsigned(black_pieces), long(pawn_material(white)), long(pawn_material(black)));
 
   // Far enough outside the window, the positional terms cannot bring the score back into it.
-  if (!shell::flag(shell::FLAG_FULLEVAL)) {
+  if (!frame::flag(frame::FLAG_FULLEVAL)) {
     const int lazy = board::turn == board::WHITE ? material : -material;
     if (lazy + lazy_margin < alpha || lazy - lazy_margin > beta) return lazy;
   }
@@ -165,7 +167,7 @@ int evaluate(int alpha, int beta) {
   total += piece_terms(board::WHITE, white_files, black_files);
   total -= piece_terms(board::BLACK, black_files, white_files);
   if (trace) std::printf("total score after static piece eval: %d\n", total);
-  ++search::search_stats.full_eval_count;
+  ++eval_stats.full_eval_count;
 
   total += king_table[state.king_sq[0]] - king_table[state.king_sq[1]];
   if (trace) std::printf("================\n");

@@ -5,7 +5,6 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "search/search.h"
 
 namespace eval {
 
@@ -184,14 +183,14 @@ uint32_t pawn_set_word(const PawnSide& side, int w) {
 int evaluate_pawns(uint8_t* white_files, uint8_t* black_files, uint32_t* masks) {
   const board::Key key = board::ply_states[board::ply].pawn_key;
   uint32_t word2, word3;
-  if (search::ph_probe(key, &word2, &word3)) {
-    ++search::search_stats.pawn_hits;
+  if (ph_probe(key, &word2, &word3)) {
+    ++eval_stats.pawn_hits;
     *white_files = uint8_t(word2 >> 16);
     *black_files = uint8_t(word2 >> 24);
     *masks = word3;
     return int(word2 & 0xfff) - 2048;
   }
-  ++search::search_stats.pawn_misses;
+  ++eval_stats.pawn_misses;
 
   PawnSide white{}, black{};
   int score = 0;
@@ -242,7 +241,7 @@ int evaluate_pawns(uint8_t* white_files, uint8_t* black_files, uint32_t* masks) 
   word2 = (uint32_t(score + 2048) & 0xfff) | (uint32_t(white.files) << 16) | (uint32_t(black.files) << 24);
   word3 = uint32_t(white.weak) | (uint32_t(black.weak) << 8) | (uint32_t(white.passed) << 16) |
           (uint32_t(black.passed) << 24);
-  search::ph_store(key, word2, word3);
+  ph_store(key, word2, word3);
   if (trace) {
     std::printf("half open files w: %02x b: %02x\n", white.files, black.files);
     std::printf("*******************\nPawn score: %.2f\n", score / 100.0);

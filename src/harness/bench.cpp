@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -26,13 +27,16 @@ namespace {
 
 constexpr int BENCH_MOVE_TIME = 300;  // 1/10 s: a 30 s budget, so each search runs to its 60 s deadline
 // The deepest iteration the depth statistics can hold; the deadline ends each search long before.
-constexpr int BENCH_DEPTH = 40;
+constexpr int BENCH_DEPTH = search::STATS_DEPTHS;
 
-// The game's position while the benchmark runs, with the evaluation's and the search's state.
+// The game's position while the benchmark runs, with the evaluation's and the search's state
+// and the game's clock.
 struct SavedState {
   board::PositionSnapshot position;
   int game_phase, lazy_margin;
   search::SearchStats stats;
+  eval::EvalStats eval_stats;
+  search::TimeSettings time;
 };
 
 SavedState saved_state;  // the game's state while the benchmark runs
@@ -42,6 +46,8 @@ void save_state(SavedState& s) {
   s.game_phase = eval::game_phase;
   s.lazy_margin = eval::lazy_margin;
   s.stats = search::search_stats;
+  s.eval_stats = eval::eval_stats;
+  s.time = search::time_settings;
 }
 
 void restore_state(const SavedState& s) {
@@ -49,6 +55,8 @@ void restore_state(const SavedState& s) {
   eval::game_phase = s.game_phase;
   eval::lazy_margin = s.lazy_margin;
   search::search_stats = s.stats;
+  eval::eval_stats = s.eval_stats;
+  search::time_settings = s.time;
 }
 
 // The game record as it was: its header and the moves played so far.
@@ -83,19 +91,21 @@ void run_benchmark() {
               positions * 2 * BENCH_MOVE_TIME / 10 / 60);
   save_state(saved_state);
   const GameSnapshot game = save_game();
-  const search::TimeSettings saved_time = search::time_settings;
 
+  // The benchmark's own clock: a fixed time per move, whatever time control the game has.
+  search::time_defaults();
   search::time_settings.move_time = BENCH_MOVE_TIME;
   clear_test_totals();
   unsigned seconds = 0;
   for (const char* position : bench_positions) {
     char line[128];
     std::snprintf(line, sizeof line, "%s", position);
-    board::SetUpBoard(line);
+    search::new_position(line);
     search::time_settings.start_time = int32_t(search::clock_cs());
-    int depth_stats[120] = {};
-    search::iterate(BENCH_DEPTH, shell::STATE_THINKING, depth_stats);
-    shell::search_state = shell::STATE_IDLE;
+    search::DepthStats depth_stats{};
+    search::iterate(BENCH_DEPTH, frame::STATE_THINKING, &depth_stats);
+    total_plies += uint32_t(depth_stats.depths);
+    frame::search_state = frame::STATE_IDLE;
     seconds += unsigned(search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));
     total_knodes +=
         uint32_t((int64_t(search::search_stats.search_nodes) + search::search_stats.quies_nodes) / 1000);
@@ -104,7 +114,6 @@ void run_benchmark() {
   std::printf("nodes: %luK time: %u s [%luK nps]\n", (unsigned long)total_knodes, seconds,
               (unsigned long)(total_knodes / (seconds ? seconds : 1)));
 
-  search::time_settings = saved_time;
   restore_game(game);
   restore_state(saved_state);
 }

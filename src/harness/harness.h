@@ -21,6 +21,5 @@ double run_test_suite();
 void run_benchmark();
 void full_tree_count(int depth, int first);
 int see_test();
-void print_test_board();
 
 }  // namespace harness

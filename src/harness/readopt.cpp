@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace harness {
 
@@ -49,101 +49,101 @@ struct TestWord {
   int mode;
 };
 const TestWord test_words[] = {
-    {"solve", shell::TEST_SOLVE},   {"eval", shell::TEST_EVAL},      {"see", shell::TEST_SEE},
-    {"search", shell::TEST_SEARCH}, {"movegen", shell::TEST_MOVEGEN}, {"make", shell::TEST_MAKE},
+    {"solve", frame::TEST_SOLVE},   {"eval", frame::TEST_EVAL},      {"see", frame::TEST_SEE},
+    {"search", frame::TEST_SEARCH}, {"movegen", frame::TEST_MOVEGEN}, {"make", frame::TEST_MAKE},
 };
 
 void select_test(const char* word) {
   for (const TestWord& t : test_words) {
     if (std::strcmp(word, t.word) == 0) {
-      shell::settings.test_mode = t.mode;
+      frame::settings.test_mode = t.mode;
       return;
     }
   }
-  shell::err_printf("Ignoring optional argument for test: %s -- running default test.", word);
-  shell::settings.test_mode = shell::TEST_SOLVE;
+  frame::err_printf("Ignoring optional argument for test: %s -- running default test.", word);
+  frame::settings.test_mode = frame::TEST_SOLVE;
 }
 
 // False when the name does not fit the settings field: a cut name would open another file.
 bool set_test_file(const char* name) {
   const size_t length = std::strlen(name);
-  if (length >= sizeof shell::settings.test_file) {
-    shell::err_printf("readopt: test file name of %zu characters refused, at most %zu fit.", length,
-                      sizeof shell::settings.test_file - 1);
+  if (length >= sizeof frame::settings.test_file) {
+    frame::err_printf("readopt: test file name of %zu characters refused, at most %zu fit.", length,
+                      sizeof frame::settings.test_file - 1);
     return false;
   }
-  std::memcpy(shell::settings.test_file, name, length + 1);
-  if (shell::settings.test_mode == shell::TEST_NONE) shell::settings.test_mode = shell::TEST_SOLVE;
+  std::memcpy(frame::settings.test_file, name, length + 1);
+  if (frame::settings.test_mode == frame::TEST_NONE) frame::settings.test_mode = frame::TEST_SOLVE;
   return true;
 }
 
 void set_book(const char* argument) {
-  unsigned& flags = shell::settings.flags;
+  unsigned& flags = frame::settings.flags;
   if (std::strcmp(argument, "on") == 0) {
-    flags |= shell::FLAG_BOOK;
-    shell::log_printf("book on\n");
+    flags |= frame::FLAG_BOOK;
+    frame::log_printf("book on\n");
   } else if (std::strcmp(argument, "off") == 0) {
-    flags &= ~shell::FLAG_BOOK;
-    shell::log_printf("book off\n");
+    flags &= ~frame::FLAG_BOOK;
+    frame::log_printf("book off\n");
   } else if (book::open_book(argument, &book::book_file)) {
-    flags |= shell::FLAG_BOOK;
-    shell::log_printf("Book: using %s.\n", argument);
+    flags |= frame::FLAG_BOOK;
+    frame::log_printf("Book: using %s.\n", argument);
   } else {
-    flags &= ~shell::FLAG_BOOK;
+    flags &= ~frame::FLAG_BOOK;
   }
 }
 
 void long_option(int index, const char* argument) {
-  shell::log_printf("%s: read_options() %d long option %s\n", "readopt", index, long_options[index].name);
-  if (argument) shell::log_printf(" with arg %s\n", argument);
+  frame::log_printf("%s: read_options() %d long option %s\n", "readopt", index, long_options[index].name);
+  if (argument) frame::log_printf(" with arg %s\n", argument);
   switch (index) {
     case OPT_MAXDEPTH:
-      shell::settings.max_depth = std::atoi(argument);
-      shell::log_printf("setting maxdepth to %d\n", shell::settings.max_depth);
+      frame::settings.max_depth = std::atoi(argument);
+      frame::log_printf("setting maxdepth to %d\n", frame::settings.max_depth);
       break;
     case OPT_TIME: {
       // Compared as a double first: a huge value or "nan" does not convert to an int.
       const double tenths = std::atof(argument) * 10;
       search::time_settings.move_time = tenths >= MAX_MOVE_TIME ? MAX_MOVE_TIME : tenths > 1 ? int(tenths) : 1;
-      shell::log_printf("Time per move: %d s.\n", search::time_settings.move_time / 10);
+      frame::log_printf("Time per move: %d s.\n", search::time_settings.move_time / 10);
       break;
     }
     case OPT_VERBOSE:
-      shell::log_printf("verbosity level %s yet ignored.\n", argument);
+      frame::log_printf("verbosity level %s yet ignored.\n", argument);
       break;
     case OPT_FULLEVAL:
-      shell::settings.flags |= shell::FLAG_FULLEVAL;
-      shell::log_printf("No lazy evals.\n");
+      frame::settings.flags |= frame::FLAG_FULLEVAL;
+      frame::log_printf("No lazy evals.\n");
       break;
     case OPT_TRANSREF: {
       int exponent = std::atoi(argument);
       if (exponent < 1) exponent = 0;
-      shell::settings.hash_exponent = exponent;
+      frame::settings.hash_exponent = exponent;
       if (exponent == 0) {
-        shell::settings.flags &= ~shell::FLAG_TRANSREF;
-        shell::log_printf("No transposition table.\n");
+        frame::settings.flags &= ~frame::FLAG_TRANSREF;
+        frame::log_printf("No transposition table.\n");
       } else {
-        shell::log_printf("Readopt: Hash table size: 2 exp(%d)\n", exponent);
+        frame::log_printf("Readopt: Hash table size: 2 exp(%d)\n", exponent);
       }
       break;
     }
     case OPT_NOKILLER:
-      shell::settings.flags &= ~shell::FLAG_KILLERS;
-      shell::log_printf("No killers.\n");
+      frame::settings.flags &= ~frame::FLAG_KILLERS;
+      frame::log_printf("No killers.\n");
       break;
     case OPT_NULL:
-      shell::settings.flags &= ~shell::FLAG_NULLMOVE;
-      shell::log_printf("Null move disabled.\n");
+      frame::settings.flags &= ~frame::FLAG_NULLMOVE;
+      frame::log_printf("Null move disabled.\n");
       break;
     case OPT_BOOK:
       set_book(argument);
       break;
     case OPT_BENCH:
-      shell::settings.test_mode = shell::TEST_BENCH;
-      shell::log_printf("bench command\n");
+      frame::settings.test_mode = frame::TEST_BENCH;
+      frame::log_printf("bench command\n");
       break;
     default:
-      shell::err_printf("c == %c ?\n", index);
+      frame::err_printf("c == %c ?\n", index);
       break;
   }
 }
@@ -153,7 +153,7 @@ void print_version() {
       "%s\n"
       "You may copy and pass on this program, changed or unchanged, as long as this notice\n"
       "goes with it. It comes without any warranty, to the extent the law allows.\n",
-      shell::ENGINE_NAME);
+      frame::ENGINE_NAME);
 }
 
 }  // namespace
@@ -186,11 +186,11 @@ int read_options(int argc, char** argv) {
     if (c == -1) break;
     switch (c) {
       case 't':
-        shell::log_printf("option t with arg `%s'\n", optarg);
+        frame::log_printf("option t with arg `%s'\n", optarg);
         select_test(optarg);
         break;
       case 'f':
-        shell::log_printf("option f with value `%s'\n", optarg);
+        frame::log_printf("option f with value `%s'\n", optarg);
         if (!set_test_file(optarg)) return -1;
         break;
       case 'h':
@@ -200,12 +200,12 @@ int read_options(int argc, char** argv) {
         print_version();
         std::exit(0);
       case 'p':
-        shell::settings.flags &= ~shell::FLAG_PONDER;
-        shell::log_printf("No pondering allowed\n");
+        frame::settings.flags &= ~frame::FLAG_PONDER;
+        frame::log_printf("No pondering allowed\n");
         break;
       case 'x':
-        shell::settings.flags |= shell::FLAG_XBOARD;
-        shell::log_printf("XBoard / WinBoard mode forced.\n");
+        frame::settings.flags |= frame::FLAG_XBOARD;
+        frame::log_printf("XBoard / WinBoard mode forced.\n");
         break;
       case '?':
         return -1;
@@ -213,13 +213,13 @@ int read_options(int argc, char** argv) {
         long_option(index, optarg);
         break;
       default:
-        shell::err_printf("?? getopt returned character code 0%o ??", c);
+        frame::err_printf("?? getopt returned character code 0%o ??", c);
         return -1;
     }
   }
   if (optind < argc) {
-    shell::err_printf("non-option ARGV-elements: ");
-    while (optind < argc) shell::err_printf("%s ", argv[optind++]);
+    frame::err_printf("non-option ARGV-elements: ");
+    while (optind < argc) frame::err_printf("%s ", argv[optind++]);
     return -1;
   }
   return 1;

@@ -7,13 +7,13 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace harness {
 
-uint32_t total_plies = 0;     // iterations completed over the run, counted by iterate
+uint32_t total_plies = 0;     // iterations completed over the run, as iterate reports them
 uint32_t total_knodes = 0;    // nodes searched over the run, in thousands
 uint64_t total_nodes = 0;     // nodes searched over the run: a signature of the search
 uint32_t total_positions = 0; // positions or counted items of the last suite run
@@ -21,7 +21,6 @@ uint32_t total_positions = 0; // positions or counted items of the last suite ru
 namespace {
 
 constexpr int MAX_POSITIONS = 3000;
-constexpr int STAT_DEPTHS = 40;
 constexpr int LINE_MAX = 510;
 constexpr int MIN_LINE = 10;
 constexpr int MOVEGEN_ROUNDS = 200000;
@@ -31,8 +30,8 @@ constexpr int MAKE_ROUNDS = 50000;
 struct SuiteRecord {
   uint8_t failed[MAX_POSITIONS];
   int solve_times[MAX_POSITIONS];  // seconds until the answer stood, -1 for a wrong one
-  int ply_avg_nodes[STAT_DEPTHS];  // mean evaluation count at the end of each depth
-  int ply_counts[STAT_DEPTHS];
+  int ply_avg_nodes[search::STATS_DEPTHS];  // mean evaluation count at the end of each depth
+  int ply_counts[search::STATS_DEPTHS];
 };
 
 uint64_t full_tree_leaves = 0;  // leaves of the running full-tree count
@@ -49,7 +48,7 @@ bool read_line(FILE* file, char* line, long line_number) {
   } else if (!std::feof(file)) {
     int c;
     while ((c = std::fgetc(file)) != EOF && c != '\n') {}
-    shell::log_printf("init: line %ld is longer than %d characters, the rest is ignored.\n", line_number, LINE_MAX);
+    frame::log_printf("init: line %ld is longer than %d characters, the rest is ignored.\n", line_number, LINE_MAX);
   }
   if (length > 0 && line[length - 1] == '\r') line[--length] = '\0';
   return true;
@@ -65,7 +64,7 @@ void strip_decorations(const char* word, char* out, size_t size) {
 
 // True when one of the operand's move words reads as the engine's move.
 bool operand_names(const char* operand, const board::move_entry& engine_move) {
-  char words[sizeof search::search_stats.epd_bm];
+  char words[sizeof board::epd_bm];
   std::snprintf(words, sizeof words, "%s", operand);
   char* save = nullptr;
   for (char* word = strtok_r(words, " ", &save); word; word = strtok_r(nullptr, " ", &save)) {
@@ -73,7 +72,7 @@ bool operand_names(const char* operand, const board::move_entry& engine_move) {
     strip_decorations(word, bare, sizeof bare);
     board::move_entry read{};
     if (!board::parse_san_move(bare, read)) {
-      shell::err_printf("Could not parse solution:\n%s\n%s\n", operand, word);
+      frame::err_printf("Could not parse solution:\n%s\n%s\n", operand, word);
       continue;
     }
     if (read.move == engine_move.move && read.captured == engine_move.captured &&
@@ -86,23 +85,23 @@ bool operand_names(const char* operand, const board::move_entry& engine_move) {
 bool is_none(const char* operand) { return std::strncmp(operand, "none", 4) == 0; }
 
 bool judge(const board::move_entry& engine_move) {
-  const search::SearchStats& s = search::search_stats;
-  if (!is_none(s.epd_bm)) return operand_names(s.epd_bm, engine_move);
-  if (is_none(s.epd_am)) return false;
-  return !operand_names(s.epd_am, engine_move);
+  if (!is_none(board::epd_bm)) return operand_names(board::epd_bm, engine_move);
+  if (is_none(board::epd_am)) return false;
+  return !operand_names(board::epd_am, engine_move);
 }
 
 // The figures of one solved position: the per-depth means and the time the answer stood.
-void record_position(SuiteRecord& r, long n, bool correct, const int* depth_stats, uint32_t engine_move) {
+void record_position(SuiteRecord& r, long n, bool correct, const search::DepthStats& depth_stats,
+                     uint32_t engine_move) {
   int last = 0;
-  for (int i = STAT_DEPTHS - 1; i >= 0; --i) {
-    if (depth_stats[i]) {
+  for (int i = search::STATS_DEPTHS - 1; i >= 0; --i) {
+    if (depth_stats.move[i]) {
       last = i;
       break;
     }
   }
   for (int i = last; i >= 0; --i) {
-    const int evals = depth_stats[80 + i];
+    const int evals = depth_stats.evals[i];
     if (evals == 0) std::printf("strange, ply completed w/o nodes\n");
     const int c = ++r.ply_counts[i];
     r.ply_avg_nodes[i] = int((int64_t(r.ply_avg_nodes[i]) * (c - 1) + evals) / c);
@@ -110,27 +109,28 @@ void record_position(SuiteRecord& r, long n, bool correct, const int* depth_stat
   if (!correct) {
     r.failed[n] = 1;
     r.solve_times[n] = -1;
-  } else if (uint32_t(depth_stats[last]) != engine_move) {
+  } else if (uint32_t(depth_stats.move[last]) != engine_move) {
     r.solve_times[n] = search::time_settings.allocated / 100;
   } else {
     int k = last;
-    while (k > 0 && uint32_t(depth_stats[k - 1]) == engine_move) --k;
-    r.solve_times[n] = depth_stats[40 + k];
+    while (k > 0 && uint32_t(depth_stats.move[k - 1]) == engine_move) --k;
+    r.solve_times[n] = depth_stats.seconds[k];
   }
 }
 
 // Search one position and score the answer; returns whether it was correct.
 bool solve_position(SuiteRecord& r, long n, int depth) {
-  if (n >= MAX_POSITIONS) shell::log_printf("WARNING: Maximum test suite size (%d) exceeded.\n", MAX_POSITIONS);
-  int depth_stats[120] = {};
+  if (n >= MAX_POSITIONS) frame::log_printf("WARNING: Maximum test suite size (%d) exceeded.\n", MAX_POSITIONS);
+  search::DepthStats depth_stats{};
   search::time_settings.start_time = int32_t(search::clock_cs());
-  if (!shell::flag(shell::FLAG_XBOARD)) print_test_board();
-  const search::SearchStats& s = search::search_stats;
-  std::printf("pos: %s \tSolution: %s Avoid: %s\n", s.epd_id, s.epd_bm, s.epd_am);
-  search::iterate(depth, shell::STATE_THINKING, depth_stats);
-  shell::search_state = shell::STATE_IDLE;
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
+  std::printf("pos: %s \tSolution: %s Avoid: %s\n", board::epd_id, board::epd_bm, board::epd_am);
+  search::iterate(depth, frame::STATE_THINKING, &depth_stats);
+  total_plies += uint32_t(depth_stats.depths);
+  frame::search_state = frame::STATE_IDLE;
   search::print_search_stats(
       search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));
+  const search::SearchStats& s = search::search_stats;
   total_knodes += uint32_t((int64_t(s.search_nodes) + s.quies_nodes) / 1000);
   total_nodes += uint64_t(s.search_nodes) + uint64_t(s.quies_nodes);
 
@@ -172,16 +172,15 @@ long make_test() {
 }
 
 long full_tree_test() {
-  std::printf("fixed full tree search to depth %d\n", shell::settings.max_depth);
+  std::printf("fixed full tree search to depth %d\n", frame::settings.max_depth);
   full_tree_leaves = 0;
-  full_tree_count(shell::settings.max_depth, 0);
-  search::search_stats.full_eval_count = int(full_tree_leaves > INT32_MAX ? INT32_MAX : full_tree_leaves);
+  full_tree_count(frame::settings.max_depth, 0);
   std::printf("%llu leaf nodes visited.\n", (unsigned long long)full_tree_leaves);
   return long(full_tree_leaves);
 }
 
 void eval_test() {
-  if (!shell::flag(shell::FLAG_XBOARD)) print_test_board();
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   search::set_game_phase();
   eval::trace = true;
   const int score = eval::evaluate(-search::INFINITE_SCORE, search::INFINITE_SCORE);
@@ -191,14 +190,14 @@ void eval_test() {
 
 void print_run_header() {
   std::printf("Thinking time per move: %d seconds.\n", search::time_settings.move_time / 10);
-  if (shell::flag(shell::FLAG_TRANSREF)) {
-    const int e = shell::settings.hash_exponent < 63 ? shell::settings.hash_exponent : 63;
+  if (frame::flag(frame::FLAG_TRANSREF)) {
+    const int e = frame::settings.hash_exponent < 63 ? frame::settings.hash_exponent : 63;
     const unsigned long long entries = 1ULL << e;
     std::printf("Main hash table size: %llu MBytes (%llu entries).\n", ((entries / 1024) * 20) / 1024, entries);
   } else {
     std::printf("Main hash table OFF.\n");
   }
-  std::printf("Null moves %s.\n", shell::flag(shell::FLAG_NULLMOVE) ? "ON" : "OFF");
+  std::printf("Null moves %s.\n", frame::flag(frame::FLAG_NULLMOVE) ? "ON" : "OFF");
 }
 
 void print_final_report(const SuiteRecord& r, long n, double t) {
@@ -224,7 +223,7 @@ void print_final_report(const SuiteRecord& r, long n, double t) {
       std::printf("%*d", 4, r.solve_times[p]);
   }
   std::printf("\n");
-  for (int i = 0; i < STAT_DEPTHS && (r.ply_counts[i] || r.ply_avg_nodes[i]); ++i)
+  for (int i = 0; i < search::STATS_DEPTHS && (r.ply_counts[i] || r.ply_avg_nodes[i]); ++i)
     std::printf("ply %2d: avg. nodes:%8d (%4d)\n", i + 1, r.ply_avg_nodes[i], r.ply_counts[i]);
 }
 
@@ -238,29 +237,29 @@ void clear_test_totals() {
 }
 
 int run_tests() {
-  if (shell::settings.test_mode == shell::TEST_BENCH) {
+  if (frame::settings.test_mode == frame::TEST_BENCH) {
     run_benchmark();
     return 0;
   }
-  if (shell::settings.test_file[0] == '\0')
-    shell::fatal_printf("\nYou need to specify a test file or use \"bench\". Exiting.\n");
+  if (frame::settings.test_file[0] == '\0')
+    frame::fatal_printf("\nYou need to specify a test file or use \"bench\". Exiting.\n");
   const double t = run_test_suite();
   std::printf("Total test duration: %.2fs\n", t);
   return 0;
 }
 
 double run_test_suite() {
-  const shell::Settings& settings = shell::settings;
+  const frame::Settings& settings = frame::settings;
   if (settings.test_file[0] == '\0') return 0.0;
   auto* record = static_cast<SuiteRecord*>(std::calloc(1, sizeof(SuiteRecord)));
-  if (!record) shell::fatal_printf_sys("calloc");
+  if (!record) frame::fatal_printf_sys("calloc");
   const int mode = settings.test_mode;
   int depth = settings.max_depth;
-  const bool solving = mode < shell::TEST_SEE || mode > shell::TEST_EVAL;
-  if (solving && depth > STAT_DEPTHS) {
-    shell::log_printf("run_test_suite: search depth %d lowered to %d, the depth statistics hold %d depths.\n",
-                      depth, STAT_DEPTHS, STAT_DEPTHS);
-    depth = STAT_DEPTHS;
+  const bool solving = mode < frame::TEST_SEE || mode > frame::TEST_EVAL;
+  if (solving && depth > search::STATS_DEPTHS) {
+    frame::log_printf("run_test_suite: search depth %d lowered to %d, the depth statistics hold %d depths.\n",
+                      depth, search::STATS_DEPTHS, search::STATS_DEPTHS);
+    depth = search::STATS_DEPTHS;
   }
   // The budget of the first position is not set up yet; the header reports the one it will get.
   search::time_defaults();
@@ -268,7 +267,7 @@ double run_test_suite() {
 
   const uint32_t start = search::clock_cs();
   FILE* file = std::fopen(settings.test_file, "r");
-  if (!file) shell::fatal_printf_sys("fopen %s failed", settings.test_file);
+  if (!file) frame::fatal_printf_sys("fopen %s failed", settings.test_file);
   clear_test_totals();
   long n = 0;
   int correct = 0;
@@ -276,17 +275,17 @@ double run_test_suite() {
   for (long line_number = 1; read_line(file, line, line_number); ++line_number) {
     const int length = int(std::strlen(line));
     if (length < MIN_LINE) {
-      shell::log_printf_nl("init:validate_epd_buf:skipped buffer with length %d.", length);
+      frame::log_printf_nl("init:validate_epd_buf:skipped buffer with length %d.", length);
       continue;
     }
     if (line[0] == '#') continue;
-    board::SetUpBoard(line);
+    search::new_position(line);
     switch (mode) {
-      case shell::TEST_SEE: n += see_test(); break;
-      case shell::TEST_MOVEGEN: n += movegen_test(); break;
-      case shell::TEST_SEARCH: n += full_tree_test(); break;
-      case shell::TEST_MAKE: n += make_test(); break;
-      case shell::TEST_EVAL: eval_test(); break;
+      case frame::TEST_SEE: n += see_test(); break;
+      case frame::TEST_MOVEGEN: n += movegen_test(); break;
+      case frame::TEST_SEARCH: n += full_tree_test(); break;
+      case frame::TEST_MAKE: n += make_test(); break;
+      case frame::TEST_EVAL: eval_test(); break;
       default:
         if (solve_position(*record, n, depth)) ++correct;
         ++n;
@@ -295,9 +294,9 @@ double run_test_suite() {
   }
   std::fclose(file);
   total_positions = uint32_t(n);
-  if (mode == shell::TEST_MOVEGEN || mode == shell::TEST_SEARCH || mode == shell::TEST_MAKE)
+  if (mode == frame::TEST_MOVEGEN || mode == frame::TEST_SEARCH || mode == frame::TEST_MAKE)
     std::printf("total positions: %lu\n", (unsigned long)n);
-  else if (mode == shell::TEST_SEE)
+  else if (mode == frame::TEST_SEE)
     std::printf("%lu total moves were non-losing captures\n", (unsigned long)n);
   else if (solving)
     std::printf("\nTotal stats:Correct %d of %ld \n", correct, n);
@@ -316,7 +315,7 @@ void full_tree_count(int depth, int first) {
   // Depth-first: the first line goes down to the full depth at once, so a depth that cannot fit
   // the move stack or the per-ply states is refused before anything is overwritten.
   if (first + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE || ply + 2 > MAX_PLY_STATES)
-    shell::fatal_printf("full_tree_count: depth too large, ply %d does not fit the move stack", ply);
+    frame::fatal_printf("full_tree_count: depth too large, ply %d does not fit the move stack", ply);
   const int end = gen_moves(turn, first);
   for (int i = first; i < end; ++i) {
     if (make_move(move_stack[i], ply)) {
@@ -332,7 +331,7 @@ void full_tree_count(int depth, int first) {
 }
 
 int see_test() {
-  if (!shell::flag(shell::FLAG_XBOARD)) print_test_board();
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   const int end = board::gen_captures(board::turn, 0);
   int non_losing = 0;
   for (int i = 0; i < end; ++i) {
@@ -346,23 +345,6 @@ int see_test() {
   std::printf("Total %d moves generated\n", end);
   board::clear_moves(0, end);
   return non_losing;
-}
-
-void print_test_board() {
-  static const char* const border = " +----+----+----+----+----+----+----+----+\n";
-  std::printf("%s", border);
-  for (int rank = 7; rank >= 0; --rank) {
-    for (int file = 0; file < 8; ++file) {
-      const uint32_t* slot = board::board[rank * 16 + file];
-      if (slot)
-        std::printf(" | %c%c", board::slot_colour(slot) == board::BLACK ? '*' : ' ',
-                    board::piece_char(board::entry_type(*slot)));
-      else
-        std::printf(" |   ");
-    }
-    std::printf(" |\n%s", border);
-  }
-  std::fflush(stdout);
 }
 
 }  // namespace harness

@@ -3,13 +3,15 @@
 #include <cstdio>
 
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace search {
 
 int null_move_made = 0;                  // set before a null-move search; the next node clears it
 int analysis_root_info[3] = {0, 0, 0};   // published at the root while analysing
+
+InputHook input_hook = [] {};            // reads nothing until the shell installs its reader
 
 namespace {
 
@@ -20,25 +22,24 @@ inline int clamp(int v, int alpha, int beta) { return v < alpha ? alpha : v > be
 
 // Step 3 of a node: clock and input once eval_count has passed poll_evals.
 void poll() {
-  switch (shell::search_state) {
-    case shell::STATE_THINKING:
-      shell::stop_search = time_up();
-      if (!shell::stop_search && shell::check_input()) shell::handle_search_input();
+  switch (frame::search_state) {
+    case frame::STATE_THINKING:
+      frame::stop_search = time_up();
+      if (!frame::stop_search) input_hook();
       break;
-    case shell::STATE_PONDERING:
-      if (shell::check_input() && !shell::stop_search) {
-        shell::handle_ponder_input();
-        if (shell::search_state == shell::STATE_THINKING) {
-          ponder_hit_budget();
-          shell::stop_search += time_up();
-        }
+    case frame::STATE_PONDERING:
+      input_hook();
+      // The opponent played the expected move: the rest of this search is the engine's own.
+      if (frame::search_state == frame::STATE_THINKING) {
+        ponder_hit_budget();
+        frame::stop_search += time_up();
       }
       break;
-    case shell::STATE_ANALYSING:
-      if (shell::check_input()) shell::handle_analysis_input(stdin, shell::user_move);
+    case frame::STATE_ANALYSING:
+      input_hook();
       break;
     default:
-      shell::abort_printf("search: unknown state.\n");
+      frame::abort_printf("search: unknown state.\n");
   }
 }
 
@@ -78,13 +79,13 @@ int search(int alpha, int beta, int depth, int first) {
   const int alpha0 = alpha;
 
   // Step 1. Stop test
-  if (shell::stop_search) return 0;
+  if (frame::stop_search) return 0;
   // Step 2. Node count
   ++search_stats.search_nodes;
   // Step 3. Poll
-  if (search_stats.eval_count > time_settings.poll_evals) {
+  if (eval::eval_stats.eval_count > time_settings.poll_evals) {
     poll();
-    if (shell::stop_search) return 0;
+    if (frame::stop_search) return 0;
   }
   // The tables end here: the deepest nodes keep their static evaluation.
   if (ply >= MAX_SEARCH_PLY || first + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE)
@@ -117,7 +118,7 @@ int search(int alpha, int beta, int depth, int first) {
   // Step 7. Null move
   if (null_move_made) {
     null_move_made = 0;
-  } else if (child_depth > 2 && child_depth < depth && shell::flag(shell::FLAG_NULLMOVE) && ply > 0) {
+  } else if (child_depth > 2 && child_depth < depth && frame::flag(frame::FLAG_NULLMOVE) && ply > 0) {
     null_move_made = 1;
     make_null_move(ply);
     ++ply;
@@ -147,7 +148,7 @@ int search(int alpha, int beta, int depth, int first) {
       continue;
     }
     ++legal;
-    if (ply == 0 && shell::search_state == shell::STATE_ANALYSING) {
+    if (ply == 0 && frame::search_state == frame::STATE_ANALYSING) {
       analysis_root_info[0] = legal;
       analysis_root_info[1] = i;
       analysis_root_info[2] = depth;
@@ -161,18 +162,18 @@ int search(int alpha, int beta, int depth, int first) {
 
     if (v <= alpha) continue;
     if (v >= beta) {
-      if (ply == 0 && !shell::stop_search) {
+      if (ply == 0 && !frame::stop_search) {
         pv_clear_deeper();
         pv_update(0, m);
       }
-      if (shell::flag(shell::FLAG_KILLERS) && child_depth != 0) killer_update(ply, m.move);
-      if (shell::flag(shell::FLAG_TRANSREF) && !shell::stop_search) tt_store(key, m.move, beta, depth, LOWER_BOUND);
+      if (frame::flag(frame::FLAG_KILLERS) && child_depth != 0) killer_update(ply, m.move);
+      if (frame::flag(frame::FLAG_TRANSREF) && !frame::stop_search) tt_store(key, m.move, beta, depth, LOWER_BOUND);
       clear_moves(first, end);
       return beta;
     }
     alpha = v;
     best = i;
-    if (!shell::stop_search) {
+    if (!frame::stop_search) {
       pv_update(ply, m);
       if (ply == 0)
         print_thinking(stdout, depth, LINE_NEW_BEST, v,
@@ -182,7 +183,7 @@ int search(int alpha, int beta, int depth, int first) {
 
   // Step 12. Table store
   if (legal > 0) {
-    if (shell::flag(shell::FLAG_TRANSREF) && !shell::stop_search) {
+    if (frame::flag(frame::FLAG_TRANSREF) && !frame::stop_search) {
       if (alpha == alpha0)
         tt_store(key, 0, alpha0, depth, UPPER_BOUND);
       else

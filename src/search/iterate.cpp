@@ -4,66 +4,65 @@
 #include <cstdio>
 
 #include "eval/eval.h"
-#include "harness/harness.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace search {
 
 int max_depth_reached = 0;  // 1 when the last iterate went through all its depths
 int iterate_reason = 0;     // after a completed iterate: 30000 mating, -30000 mated, else 0
 int user_nulloption = -1;   // the user's null-move setting, fixed at the first search
+IterationHook iteration_hook = nullptr;
 
 namespace {
 
 constexpr int ASPIRATION = 40;
-constexpr int STATS_DEPTHS = 40;
 
 enum class Research { NONE, LOW, HIGH };
 
 double elapsed() { return elapsed_seconds(clock_cs(), uint32_t(time_settings.start_time)); }
 
-void record_depth(int* depth_stats, int d) {
-  ++harness::total_plies;
-  if (d - 1 < 0 || d - 1 >= STATS_DEPTHS) shell::fatal_printf("ply: %d", d - 1);
-  depth_stats[d - 1] = int(pv[0][0].move);
-  depth_stats[STATS_DEPTHS + d - 1] = int(elapsed() + 0.5);
-  const int64_t evals = search_stats.eval_count;
-  depth_stats[2 * STATS_DEPTHS + d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
+void record_depth(DepthStats& stats, int d) {
+  if (d - 1 < 0 || d - 1 >= STATS_DEPTHS) frame::fatal_printf("ply: %d", d - 1);
+  stats.depths = d;
+  stats.move[d - 1] = int(pv[0][0].move);
+  stats.seconds[d - 1] = int(elapsed() + 0.5);
+  const int64_t evals = eval::eval_stats.eval_count;
+  stats.evals[d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
 }
 
 int finish(int result) {
   max_depth_reached = 1;
   iterate_reason = result > 29750 ? MATE_SCORE : result < -29750 ? -MATE_SCORE : 0;
-  shell::log_printf("iterate: reached max search depth, reason == %d.\n", iterate_reason);
+  frame::log_printf("iterate: reached max search depth, reason == %d.\n", iterate_reason);
   return result;
 }
 
 }  // namespace
 
 void set_game_phase() {
-  using shell::FLAG_NULLMOVE;
+  using frame::FLAG_NULLMOVE;
   if (user_nulloption == -1) {
-    user_nulloption = int(shell::settings.flags & FLAG_NULLMOVE);
-    shell::log_printf("phase: init user_nulloption == %d.\n", user_nulloption);
+    user_nulloption = int(frame::settings.flags & FLAG_NULLMOVE);
+    frame::log_printf("phase: init user_nulloption == %d.\n", user_nulloption);
   }
   const board::ply_state& root = board::ply_states[0];
   const int w = eval::material_value(root.material[0]);
   const int b = eval::material_value(root.material[1]);
-  if (user_nulloption) shell::settings.flags |= FLAG_NULLMOVE;
+  if (user_nulloption) frame::settings.flags |= FLAG_NULLMOVE;
   if (w >= 1400 || b >= 1400) {
     eval::game_phase = eval::PHASE_MIDDLEGAME;
     return;
   }
   const bool pawns = (root.material[0] >> 16) || (root.material[1] >> 16);
   eval::game_phase = pawns ? eval::PHASE_PAWN_ENDING : eval::PHASE_PAWNLESS_ENDING;
-  if (w < 1000 && b < 1000) shell::settings.flags &= ~FLAG_NULLMOVE;
+  if (w < 1000 && b < 1000) frame::settings.flags &= ~FLAG_NULLMOVE;
 }
 
-int iterate(int max_depth, int mode, int* depth_stats) {
+int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   max_depth_reached = 0;
-  shell::search_state = mode;
-  shell::stop_search = 0;
+  frame::search_state = mode;
+  frame::stop_search = 0;
   time_settings.poll_evals = 250000;
   set_time_budget();
   set_game_phase();
@@ -75,12 +74,13 @@ int iterate(int max_depth, int mode, int* depth_stats) {
   move_entry saved{};
   int d = 1;
   for (; d <= max_depth; ++d) {
-    if (shell::flag(shell::FLAG_KILLERS) && !shell::flag(shell::FLAG_TRANSREF) && pv[0][0].move) killers_from_pv();
+    if (iteration_hook && !iteration_hook(d)) break;
+    if (frame::flag(frame::FLAG_KILLERS) && !frame::flag(frame::FLAG_TRANSREF) && pv[0][0].move) killers_from_pv();
     const int alpha = prev - ASPIRATION;
     const int beta = prev + ASPIRATION;
     research = Research::NONE;
     v = search(alpha, beta, d, 0);
-    if (shell::stop_search) break;
+    if (frame::stop_search) break;
     if (v <= alpha) {
       print_thinking(stdout, d, LINE_FAIL_LOW, v, elapsed());
       saved = pv[0][0];
@@ -91,12 +91,12 @@ int iterate(int max_depth, int mode, int* depth_stats) {
       research = Research::HIGH;
       v = search(beta, INFINITE_SCORE, d, 0);
     }
-    if (shell::stop_search) break;
+    if (frame::stop_search) break;
     print_thinking(stdout, d, LINE_ITERATION, v, elapsed());
     prev = v;
-    if (depth_stats) record_depth(depth_stats, d);
+    if (depth_stats) record_depth(*depth_stats, d);
   }
-  if (!shell::stop_search) return finish(prev);
+  if (!frame::stop_search) return finish(prev);
 
   // Stopped: the last completed iteration stands, unless a fail-high re-search did better.
   int result = prev;
@@ -107,7 +107,7 @@ int iterate(int max_depth, int mode, int* depth_stats) {
   } else if (research == Research::HIGH && v > prev) {
     result = v;
   }
-  if (shell::saved_command) shell::log_printf("Found saved command at end of iterate: (%d)\n", shell::saved_command);
+  if (frame::saved_command) frame::log_printf("Found saved command at end of iterate: (%d)\n", frame::saved_command);
   print_thinking(stdout, d, LINE_FINAL, result, elapsed());
   return result;
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace search {
 
@@ -20,7 +20,7 @@ constexpr int SELECT_FLOOR = -20000;
 void order(int first, int end, uint32_t tt_move, uint32_t tt_bound, int child_depth) {
   using namespace board;
   bool expect_tt = tt_bound == EXACT_VALUE || tt_bound == LOWER_BOUND;
-  const bool use_killers = child_depth != 0 && shell::flag(shell::FLAG_KILLERS);
+  const bool use_killers = child_depth != 0 && frame::flag(frame::FLAG_KILLERS);
   const uint32_t* killer = killers[ply];
   for (int i = first; i < end; ++i) {
     move_entry& m = move_stack[i];
@@ -36,7 +36,7 @@ void order(int first, int end, uint32_t tt_move, uint32_t tt_bound, int child_de
   if (expect_tt) {
     std::printf("warning: TT move not recognized(ply %d maxindex:%d 0x%02x-0x%02x\n", ply, end,
                 move_from(tt_move), move_to(tt_move));
-    shell::log_printf("order: no tt move (ply %d 0x%02x-0x%02x\n", ply, move_from(tt_move), move_to(tt_move));
+    frame::log_printf("order: no tt move (ply %d 0x%02x-0x%02x\n", ply, move_from(tt_move), move_to(tt_move));
   }
 }
 

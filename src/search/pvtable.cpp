@@ -1,8 +1,8 @@
 // The principal-variation table and the killer moves.
 #include <cstring>
 
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace search {
 
@@ -36,7 +36,7 @@ void pv_set_tt_move(int p, uint32_t move) {
 void pv_clear_deeper() { std::memset(pv[1], 0, sizeof(move_entry) * PV_ROWS * (PV_ROWS - 1)); }
 
 void clear_killers() {
-  if (shell::flag(shell::FLAG_KILLERS)) std::memset(killers, 0, sizeof killers);
+  if (frame::flag(frame::FLAG_KILLERS)) std::memset(killers, 0, sizeof killers);
 }
 
 void killer_update(int p, uint32_t move) {

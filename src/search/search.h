@@ -1,5 +1,5 @@
-// Search: iterative deepening, alpha-beta and quiescence, the transposition and pawn
-// tables, time control, move ordering with killers and the principal variation,
+// Search: iterative deepening, alpha-beta and quiescence, the transposition table, time
+// control, move ordering with killers and the principal variation,
 // thinking output and the per-search statistics.
 #pragma once
 
@@ -21,22 +21,16 @@ constexpr int INFINITE_SCORE = 50000;
 
 // ---------------------------------------------------------------- statistics
 
-// The evaluation and node counters are 64 bits wide: an analysis of some minutes passes 2^31.
+// The node counters are 64 bits wide: an analysis of some minutes passes 2^31.
 struct SearchStats {
-  int64_t full_eval_count;
-  int64_t eval_count;
-  int64_t search_nodes;
-  int64_t quies_nodes;
-  unsigned moves_generated;
-  unsigned moves_looked_at;
-  char epd_id[32];
-  char epd_bm[64];
-  char epd_am[64];
-  unsigned pawn_hits;
-  unsigned pawn_misses;
+  int64_t search_nodes;      // full-width nodes
+  int64_t quies_nodes;       // quiescence nodes
+  unsigned moves_generated;  // moves generated at full-width nodes
+  unsigned moves_looked_at;  // moves of those tried before a cut-off or the end of the list
 };
 
-extern SearchStats search_stats;
+extern SearchStats search_stats;  // counters of the running search
+// Clears the search's counters and the evaluation's (eval::eval_stats).
 void clear_search_stats();
 
 // Thinking-line kinds.
@@ -48,7 +42,7 @@ constexpr int LINE_FINAL = 4;
 void print_thinking(FILE* stream, int depth, int kind, int score, double seconds);
 void print_search_stats(double seconds);
 
-// ---------------------------------------------------------------- transposition and pawn tables
+// ---------------------------------------------------------------- transposition table
 
 constexpr uint32_t EMPTY = 0;
 constexpr uint32_t EXACT_VALUE = 0x10000;
@@ -63,27 +57,13 @@ struct tt_entry {
 };
 static_assert(sizeof(tt_entry) == 20, "a transposition-table entry is five 32-bit words");
 
-struct pawn_entry {
-  uint32_t key[2];
-  uint32_t word2;        // pawn score + 2048 in bits 0..11, file masks in bits 16..31
-  uint32_t word3;        // weak and passed file masks
-  uint32_t unused[2];
-};
-static_assert(sizeof(pawn_entry) == 24, "a pawn-table entry is 24 bytes");
-
 extern tt_entry* ttable;
 extern uint32_t sizemask;
-extern pawn_entry* ptable;
-extern uint32_t ptable_sizemask;
 
 int init_transref_table(int exponent);
-int init_pawn_table();
 int clear_ttable();
-int clear_ptable();
 int tt_probe(Key key, uint32_t* move, int* score, int* depth, uint32_t* bound);
 void tt_store(Key key, uint32_t move, int score, int depth, uint32_t bound);
-int ph_probe(Key key, uint32_t* word2, uint32_t* word3);
-int ph_store(Key key, uint32_t word2, uint32_t word3);
 
 // ---------------------------------------------------------------- time control
 
@@ -129,6 +109,20 @@ void killers_from_pv();
 void order(int first, int end, uint32_t tt_move, uint32_t tt_bound, int child_depth);
 void select_move(int i, int end);
 
+// ---------------------------------------------------------------- input while searching
+
+// Looks for input while a search runs and handles it as frame::search_state asks: a command
+// runs, or waits and stops the search, and the expected move turns a ponder search into the
+// engine's own (frame::STATE_THINKING). The shell installs it; until then a search reads no input.
+using InputHook = void (*)();
+extern InputHook input_hook;
+
+// A seam for the fuzz targets, which keep every search short: when set, iterate asks it before
+// each depth and ends the search there, as if that were its last depth, when it says no. The
+// engine never sets it.
+using IterationHook = bool (*)(int depth);
+extern IterationHook iteration_hook;
+
 // ---------------------------------------------------------------- searching
 
 extern int null_move_made;
@@ -137,10 +131,25 @@ extern int max_depth_reached;
 extern int iterate_reason;
 extern int user_nulloption;
 
+// Sets up FEN/EPD text (nullptr: the start position) as a new root to search: the board, with
+// the transposition and pawn tables emptied (unless FLAG_KEEP_TABLES), the killers, the deeper
+// pv rows, the lazy margin and the statistics cleared, and the clock back to its defaults
+// unless a time control ("level") is set.
+int new_position(char* text);
 int search(int alpha, int beta, int depth, int first);
 int quiesce(int alpha, int beta, int first);
 void make_null_move(int ply);
 void set_game_phase();
-int iterate(int max_depth, int mode, int* depth_stats);
+// What iterate records of each completed depth d, at index d - 1, for the test runs.
+constexpr int STATS_DEPTHS = 40;  // the deepest iteration the record holds
+struct DepthStats {
+  int depths;                 // iterations completed
+  int move[STATS_DEPTHS];     // move word of the best move at the end of the depth
+  int seconds[STATS_DEPTHS];  // seconds since the start of the search, rounded
+  int evals[STATS_DEPTHS];    // evaluations since the statistics were cleared, held to INT32_MAX
+};
+// Searches the position to max_depth or until stopped, as `mode` (a frame::STATE_* value);
+// returns the score. depth_stats, when given, is filled as the depths complete.
+int iterate(int max_depth, int mode, DepthStats* depth_stats);
 
 }  // namespace search

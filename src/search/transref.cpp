@@ -1,24 +1,19 @@
-// The transposition table and the pawn hash table: direct-mapped, one entry per slot,
-// a store always replaces.
+// The transposition table: direct-mapped, one entry per slot, a store always replaces.
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace search {
 
 tt_entry* ttable = nullptr;     // 2^n entries, allocated once at start-up
 uint32_t sizemask = 0;          // entries - 1; 0 while no table exists
-pawn_entry* ptable = nullptr;   // cached pawn-structure evaluations
-uint32_t ptable_sizemask = 0;   // entries - 1; 0 while no table exists
 
 namespace {
 
 constexpr int DEFAULT_EXPONENT = 18;
 constexpr int MIN_ENTRIES = 1024;
-constexpr int PAWN_ENTRIES = 8192;
-constexpr int MIN_PAWN_ENTRIES = 512;
 
 inline bool is_mate_score(int score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
 
@@ -26,61 +21,35 @@ inline bool is_mate_score(int score) { return score > MATE_THRESHOLD || score < 
 
 int init_transref_table(int exponent) {
   if (exponent > 23 || exponent < 10) {
-    shell::log_printf("transref: init_transref_table - reverting to default size.\n");
+    frame::log_printf("transref: init_transref_table - reverting to default size.\n");
     exponent = DEFAULT_EXPONENT;
   }
   int entries = 1 << exponent;
   tt_entry* table;
   while (!(table = static_cast<tt_entry*>(std::malloc(size_t(entries) * sizeof(tt_entry))))) {
-    shell::log_printf("transref: Shrinking requested ttable size of %d\n", entries);
+    frame::log_printf("transref: Shrinking requested ttable size of %d\n", entries);
     entries /= 2;
     if (entries < MIN_ENTRIES) {
-      shell::err_printf("Error shrinking main hash table (%d).\n", entries);
+      frame::err_printf("Error shrinking main hash table (%d).\n", entries);
       return -1;
     }
   }
   ttable = table;
   sizemask = uint32_t(entries - 1);
   const int ttsize = entries * int(sizeof(tt_entry));
-  shell::log_printf("transref: ttsize %d bytes (0x%08x entries of size %d), sizemask %08x\n", ttsize,
+  frame::log_printf("transref: ttsize %d bytes (0x%08x entries of size %d), sizemask %08x\n", ttsize,
                     entries, int(sizeof(tt_entry)), sizemask);
   return 0;
 }
 
-int init_pawn_table() {
-  int entries = PAWN_ENTRIES;
-  pawn_entry* table;
-  while (!(table = static_cast<pawn_entry*>(std::malloc(size_t(entries) * sizeof(pawn_entry))))) {
-    shell::log_printf("Shrinking requested ptable size of %d", entries);
-    entries /= 2;
-    if (entries < MIN_PAWN_ENTRIES) {
-      shell::err_printf("Error shrinking ptable (%d).\n", entries);
-      return -1;
-    }
-  }
-  ptable = table;
-  ptable_sizemask = uint32_t(entries - 1);
-  shell::log_printf("Pawn table: %d bytes (0x%08x entries of size %d), sizemask %08x\n",
-                    entries * int(sizeof(pawn_entry)), entries, int(sizeof(pawn_entry)), ptable_sizemask);
-  return 0;
-}
-
 int clear_ttable() {
-  if (shell::flag(shell::FLAG_TRANSREF) && ttable)
+  if (frame::flag(frame::FLAG_TRANSREF) && ttable)
     std::memset(ttable, 0, (size_t(sizemask) + 1) * sizeof(tt_entry));
   return 1;
 }
 
-int clear_ptable() {
-  if (ptable_sizemask == 0) return 0;
-  std::memset(ptable, 0, (size_t(ptable_sizemask) + 1) * sizeof(pawn_entry));
-  // A pawnless position has pawn key 0 and would match a cleared slot 0.
-  ptable[0].key[1] = 0xffffffffu;
-  return 1;
-}
-
 int tt_probe(Key key, uint32_t* move, int* score, int* depth, uint32_t* bound) {
-  if (!shell::flag(shell::FLAG_TRANSREF) || !ttable) {
+  if (!frame::flag(frame::FLAG_TRANSREF) || !ttable) {
     *depth = -1;
     *bound = EMPTY;
     return -1;
@@ -114,27 +83,6 @@ void tt_store(Key key, uint32_t move, int score, int depth, uint32_t bound) {
   e.move = move;
   e.score = score;
   e.depth_bound = (uint32_t(depth) & 0xffff) | bound;
-}
-
-int ph_probe(Key key, uint32_t* word2, uint32_t* word3) {
-  const pawn_entry& e = ptable[board::key_word0(key) & ptable_sizemask];
-  if (e.key[0] == board::key_word0(key) && e.key[1] == board::key_word1(key)) {
-    *word2 = e.word2;
-    *word3 = e.word3;
-    return 1;
-  }
-  *word2 = 0;
-  *word3 = 0;
-  return 0;
-}
-
-int ph_store(Key key, uint32_t word2, uint32_t word3) {
-  pawn_entry& e = ptable[board::key_word0(key) & ptable_sizemask];
-  e.key[0] = board::key_word0(key);
-  e.key[1] = board::key_word1(key);
-  e.word2 = word2;
-  e.word3 = word3;
-  return 1;
 }
 
 }  // namespace search

@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -17,7 +18,7 @@ int legal_root_moves = 0;  // legal moves of the analysed position, for the stat
 
 int init_analysis() {
   using namespace board;
-  book::book_probe();  // in analysis mode the book only writes its summary
+  game_book_probe();  // in analysis mode the book only writes its summary
   const int end = gen_moves(turn, 0);
   int legal = 0;
   for (int i = 0; i < end; ++i) {
@@ -31,31 +32,31 @@ int init_analysis() {
 }
 
 int do_analyse() {
-  saved_command = 0;
+  frame::saved_command = 0;
   user_move.move = 0;
   search::clear_search_stats();
   search::time_settings.start_time = int32_t(search::clock_cs());
-  if (init_analysis() == 0) log_printf("init_analysis found no legal moves in current position.\n");
-  search::iterate(settings.max_depth, STATE_ANALYSING, nullptr);
+  if (init_analysis() == 0) frame::log_printf("init_analysis found no legal moves in current position.\n");
+  search::iterate(frame::settings.max_depth, frame::STATE_ANALYSING, nullptr);
   if (search::max_depth_reached) {
-    log_printf("analysis idle.\n");
+    frame::log_printf("analysis idle.\n");
     fread_input(stdin, user_move);
   }
-  if (search_state == STATE_IDLE) return 0;
-  if (saved_command) {
-    search_state = STATE_IDLE;
-    if (do_command(saved_command) != 1) log_printf("do_analyse: saved command %d failed.\n", saved_command);
-    search_state = STATE_ANALYSING;
-    saved_command = 0;
+  if (frame::search_state == frame::STATE_IDLE) return 0;
+  if (frame::saved_command) {
+    frame::search_state = frame::STATE_IDLE;
+    if (do_command(frame::saved_command) != 1) frame::log_printf("do_analyse: saved command %d failed.\n", frame::saved_command);
+    frame::search_state = frame::STATE_ANALYSING;
+    frame::saved_command = 0;
   }
-  if (user_move.move && !make_user_move(the_game, user_move)) log_printf("analyse: user move failed\n");
+  if (user_move.move && !make_user_move(the_game, user_move)) frame::log_printf("analyse: user move failed\n");
   return 1;
 }
 
 void leave_analysis() {
-  search_state = STATE_IDLE;
-  stop_search = 1;
-  log_printf("Leaving analysis mode.\n");
+  frame::search_state = frame::STATE_IDLE;
+  frame::stop_search = 1;
+  frame::log_printf("Leaving analysis mode.\n");
 }
 
 void print_analysis_status() {

@@ -1,5 +1,5 @@
-// The command interpreter: the XBoard protocol and console commands, when each may run
-// during a search, their arguments and their error replies.
+// The command interpreter: the XBoard protocol and console commands in one table that says
+// what each does in every search state, their arguments, and their error replies.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +7,8 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "eval/eval.h"
+#include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -17,6 +19,8 @@ namespace {
 
 using board::BLACK;
 using board::WHITE;
+
+// ---------------------------------------------------------------- arguments
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -75,24 +79,171 @@ bool next_base_time(const char*& p, int& seconds) {
   return true;
 }
 
+// ---------------------------------------------------------------- replies
+
 const char* colour_name_upper(int colour) { return colour == WHITE ? "WHITE" : "BLACK"; }
 
 int not_legal_now(int id) {
-  command_error = 4;
-  return command_failed(command_table[id]);
+  command_error = ERR_NOT_LEGAL;
+  return command_failed(command_table[id].name);
 }
 
 int not_implemented(int id) {
-  command_error = 16;
-  return command_failed(command_table[id]);
+  command_error = ERR_NOT_IMPLEMENTED;
+  return command_failed(command_table[id].name);
 }
 
 int execution_failed() {
-  command_error = 64;
+  command_error = ERR_FAILED;
   return command_failed("");
 }
 
-void print_help() {
+bool busy() { return frame::search_state != frame::STATE_IDLE; }
+
+// ---------------------------------------------------------------- the commands, in table order
+
+// A word that is no command, or none at all: the recogniser has set the reason.
+int unknown_command(int) {
+  if (command_error == ERR_NONE) command_error = ERR_UNKNOWN;
+  return command_failed("");
+}
+
+int bd_command(int) {
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
+  return 1;
+}
+
+int list_command(int) {
+  list_game();
+  return 1;
+}
+
+int undo_command(int) {
+  take_back_move(the_game);
+  return 1;
+}
+
+int edit_command(int) {
+  input_pending = 0;  // edit mode reads standard input itself
+  return edit_mode();
+}
+
+int switch_command(int) {
+  board::computer_color ^= 32;
+  std::printf("computer is now playing %s.\n", colour_name_upper(board::computer_color));
+  return 1;
+}
+
+// "white" and "black": nothing waits when the engine plays that colour already.
+int colour_command(int id) {
+  const int colour = id == CMD_WHITE ? WHITE : BLACK;
+  if (board::computer_color == colour) return 1;
+  if (busy()) return 0;
+  board::computer_color = colour;
+  frame::log_printf("Morvelin is now playing %s.\n", colour_name_upper(colour));
+  return 1;
+}
+
+int depth_command(int) {
+  const char* p = arguments();
+  next_int(p, frame::settings.max_depth);
+  frame::log_printf("DEPTH set to: %d\n", frame::settings.max_depth);
+  return 1;
+}
+
+int post_command(int) {
+  frame::settings.flags |= frame::FLAG_POST;
+  return 1;
+}
+
+// Waits, with a word in the log, for a running search to end.
+int quit_command(int) {
+  if (busy()) {
+    frame::log_printf("Will exit after finishing search...\n");
+    return 0;
+  }
+  frame::quit_program();
+}
+
+int easy_command(int) {
+  frame::settings.flags &= ~frame::FLAG_PONDER;
+  return 1;
+}
+
+int hash_command(int id) {
+  if (frame::settings.hash_exponent == 0) {
+    frame::log_printf("do_command: ignoring %s command.\n", "hash");
+    return not_legal_now(id);
+  }
+  frame::settings.flags ^= frame::FLAG_TRANSREF;
+  frame::log_printf("do_command: toggled transref bit, now %s.\n", frame::flag(frame::FLAG_TRANSREF) ? "ON" : "OFF");
+  return 1;
+}
+
+int book_command(int) {
+  const char* p = arguments();
+  char word[128];
+  if (!next_word(p, word, sizeof word)) std::strcpy(word, "status");
+  if (std::strcmp(word, "admin") == 0) {
+    // The book builder leaves the start position on the board; the game's position must come back.
+    board::PositionSnapshot snapshot;
+    board::save_position(snapshot);
+    book::book_up(stdin);
+    input_pending = 0;  // the administration read standard input itself: what was counted is gone
+    board::restore_position(snapshot);
+  } else if (std::strcmp(word, "on") == 0) {
+    if (book::book_file)
+      frame::settings.flags |= frame::FLAG_BOOK;
+    else
+      std::printf("No book loaded.\n");
+  } else if (std::strcmp(word, "off") == 0) {
+    frame::settings.flags &= ~frame::FLAG_BOOK;
+  } else if (std::strcmp(word, "status") == 0) {
+    book::book_status();
+  } else if (book::open_book(word, &book::book_file)) {
+    frame::settings.flags |= frame::FLAG_BOOK;
+    std::printf("Using book %s.\n", word);
+  } else {
+    frame::settings.flags &= ~frame::FLAG_BOOK;
+  }
+  return 1;
+}
+
+int remove_command(int) {
+  frame::log_printf("Undoing two plies.\n");
+  take_back_move(the_game);
+  take_back_move(the_game);
+  return 1;
+}
+
+int force_command(int) {
+  frame::settings.flags |= frame::FLAG_FORCE;
+  return 1;
+}
+
+int new_command(int) {
+  search::new_position(nullptr);
+  search::time_defaults();  // a new game starts without a time control until one is given
+  if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
+  frame::settings.max_depth = frame::DEFAULT_MAX_DEPTH;
+  frame::settings.flags &= ~frame::FLAG_FORCE;
+  frame::log_printf("NEW game.\n");
+  return 1;
+}
+
+int go_command(int) {
+  if (board::turn != board::computer_color) {
+    frame::log_printf("setting computer_color to %s.\n", colour_name_upper(board::turn));
+    board::computer_color = board::turn;
+  }
+  if (frame::flag(frame::FLAG_FORCE)) {
+    frame::log_printf("Leaving force mode.\n");
+    frame::settings.flags &= ~frame::FLAG_FORCE;
+  }
+  return 1;
+}
+
+int help_command(int) {
   static const char* const lines[] = {
       "xboard [Set xboard compatibility]",
       "bd [Show board]",
@@ -131,9 +282,82 @@ void print_help() {
   };
   std::printf("commands:\n");
   for (const char* line : lines) std::printf("%s\n", line);
+  return 1;
 }
 
-void bogomips() {
+int nopost_command(int) {
+  frame::settings.flags &= ~frame::FLAG_POST;
+  return 1;
+}
+
+int otim_command(int) {
+  const char* p = arguments();
+  next_int(p, search::time_settings.opp_clock);
+  return 1;
+}
+
+int time_command(int) {
+  const char* p = arguments();
+  next_int(p, search::time_settings.own_clock);
+  return 1;
+}
+
+int level_command(int) {
+  const char* p = arguments();
+  int moves = 0, base_seconds = 0, increment = 0;
+  // A partial control would leave a half-changed clock; the whole line is refused instead.
+  if (!next_int(p, moves) || !next_base_time(p, base_seconds) || !next_int(p, increment) || moves < 0 ||
+      increment < 0)
+    return execution_failed();
+  search::TimeSettings& t = search::time_settings;
+  t.moves_per_control = moves;
+  t.increment = increment;
+  frame::log_printf("Set up %d %d match.\n", base_seconds / 60, increment);
+  t.clock_mode = 1;
+  t.base_time = base_seconds;
+  t.own_clock = base_seconds * 100;
+  return 1;
+}
+
+int ponder_command(int) {
+  const char* p = arguments();
+  char word[64];
+  if (next_word(p, word, sizeof word))
+    frame::log_printf("Received ponder command with argument: %s.\n", word);
+  else
+    frame::settings.flags ^= frame::FLAG_PONDER;
+  return 1;
+}
+
+int setboard_command(int) {
+  const char* text = arguments();
+  if (!*text) return execution_failed();
+  char why[96];
+  if (!board::check_position_text(text, why, sizeof why)) {
+    frame::err_printf("setboard: %s", why);
+    return execution_failed();
+  }
+  char position[sizeof static_inbuf];
+  std::snprintf(position, sizeof position, "%s", text);
+  search::new_position(position);
+  mark_setup(the_game);
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
+  return 1;
+}
+
+// Pondering from the next move on; a ponder search under way carries on as it is.
+int hard_command(int) {
+  if (frame::search_state != frame::STATE_PONDERING) frame::settings.flags |= frame::FLAG_PONDER;
+  return 1;
+}
+
+int xboard_command(int) {
+  frame::settings.flags |= frame::FLAG_XBOARD | frame::FLAG_POST;
+  std::printf("\n");
+  return 1;
+}
+
+int bogomips_command(int) {
   std::printf("Calculating bogomips number..");
   std::fflush(stdout);
   unsigned long loops = 2, elapsed = 0;
@@ -147,313 +371,250 @@ void bogomips() {
     loops <<= 1;
     if (loops == 0) {
       std::printf("failed\n");
-      return;
+      return 1;
     }
   }
   const unsigned long quotient = loops / elapsed;
   std::printf("ok - %lu.%02lu BogoMips\n", quotient / 100, quotient % 100);
-}
-
-int book_command() {
-  const char* p = arguments();
-  char word[128];
-  if (!next_word(p, word, sizeof word)) std::strcpy(word, "status");
-  if (std::strcmp(word, "admin") == 0) {
-    // The book builder leaves the start position on the board; the game's position must come back.
-    board::PositionSnapshot snapshot;
-    board::save_position(snapshot);
-    const search::TimeSettings time = search::time_settings;
-    book::book_up(stdin);
-    input_pending = 0;  // the administration read standard input itself: what was counted is gone
-    board::restore_position(snapshot);
-    search::time_settings = time;
-  } else if (std::strcmp(word, "on") == 0) {
-    if (book::book_file)
-      settings.flags |= FLAG_BOOK;
-    else
-      std::printf("No book loaded.\n");
-  } else if (std::strcmp(word, "off") == 0) {
-    settings.flags &= ~FLAG_BOOK;
-  } else if (std::strcmp(word, "status") == 0) {
-    book::book_status();
-  } else if (book::open_book(word, &book::book_file)) {
-    settings.flags |= FLAG_BOOK;
-    std::printf("Using book %s.\n", word);
-  } else {
-    settings.flags &= ~FLAG_BOOK;
-  }
-  return 1;
-}
-
-int level_command() {
-  const char* p = arguments();
-  int moves = 0, base_seconds = 0, increment = 0;
-  // A partial control would leave a half-changed clock; the whole line is refused instead.
-  if (!next_int(p, moves) || !next_base_time(p, base_seconds) || !next_int(p, increment) || moves < 0 ||
-      increment < 0)
-    return execution_failed();
-  search::TimeSettings& t = search::time_settings;
-  t.moves_per_control = moves;
-  t.increment = increment;
-  log_printf("Set up %d %d match.\n", base_seconds / 60, increment);
-  t.clock_mode = 1;
-  t.base_time = base_seconds;
-  t.own_clock = base_seconds * 100;
-  return 1;
-}
-
-int setboard_command() {
-  const search::TimeSettings kept = search::time_settings;
-  const char* text = arguments();
-  if (!*text) return execution_failed();
-  char why[96];
-  if (!board::check_position_text(text, why, sizeof why)) {
-    err_printf("setboard: %s", why);
-    return execution_failed();
-  }
-  char position[sizeof static_inbuf];
-  std::snprintf(position, sizeof position, "%s", text);
-  board::SetUpBoard(position);
-  mark_setup(the_game);
-  if (!flag(FLAG_XBOARD)) show_board();
-  if (kept.clock_mode == 1) search::time_settings = kept;
-  return 1;
-}
-
-int new_command() {
-  board::SetUpBoard(nullptr);
-  if (!init_the_game(&the_game)) fatal_printf("init_the_game");
-  settings.max_depth = 35;
-  settings.flags &= ~FLAG_FORCE;
-  log_printf("NEW game.\n");
-  return 1;
-}
-
-int go_command() {
-  if (board::turn != board::computer_color) {
-    log_printf("setting computer_color to %s.\n", colour_name_upper(board::turn));
-    board::computer_color = board::turn;
-  }
-  if (flag(FLAG_FORCE)) {
-    log_printf("Leaving force mode.\n");
-    settings.flags &= ~FLAG_FORCE;
-  }
-  return 1;
-}
-
-void result_command() {
-  const Game& g = *the_game;
-  const bool engine_white = board::computer_color == WHITE;
-  log_printf("Game ended. %s (%d) - %s (%d): %s", engine_white ? g.engine_name : g.opponent_name,
-             engine_white ? g.engine_rating : g.opponent_rating, engine_white ? g.opponent_name : g.engine_name,
-             engine_white ? g.opponent_rating : g.engine_rating, static_inbuf);
-  if (search_state != STATE_PONDERING) settings.flags &= ~FLAG_PONDER;
-  if (search_state == STATE_THINKING || search_state == STATE_PONDERING) stop_search = 1;
-}
-
-int ping_command() {
-  const char* p = arguments();
-  int n = 0;
-  if (!next_int(p, n)) {
-    log_printf("ping-pong without a number\n");
-    std::printf("pong\n");
-    return 1;
-  }
-  log_printf("ping-pong %d\n", n);
-  std::printf("pong %d\n", n);
   return 1;
 }
 
 // The benchmark keeps the game's position itself; play goes on afterwards.
-int bench_command() {
-  const int mode = settings.test_mode;
-  settings.test_mode = TEST_BENCH;
+int bench_command(int) {
+  const int mode = frame::settings.test_mode;
+  frame::settings.test_mode = frame::TEST_BENCH;
   harness::run_benchmark();
-  settings.test_mode = mode;
+  frame::settings.test_mode = mode;
   return 1;
 }
 
-int analyze_command() {
-  search_state = STATE_ANALYSING;
-  log_printf("Analysis mode.\n");
+int analyze_command(int) {
+  frame::search_state = frame::STATE_ANALYSING;
+  frame::log_printf("Analysis mode.\n");
   while (do_analyse()) {
   }
-  search_state = STATE_IDLE;
+  frame::search_state = frame::STATE_IDLE;
   input_pending = 0;
   return 1;
 }
 
-// Carries out one command; the caller has checked that it may run now.
-int run_command(int id) {
-  const bool busy = search_state != STATE_IDLE;
+int exit_command(int) {
+  leave_analysis();
+  return 1;
+}
+
+// "?" stops any search, but only the engine's own search has a move to make now.
+int move_now_command(int id) {
+  frame::stop_search = 1;
+  if (frame::search_state != frame::STATE_THINKING) return not_legal_now(id);
+  frame::log_printf("move NOW - Stopping search.\n");
+  return 1;
+}
+
+int status_command(int) {
+  print_analysis_status();
+  return 1;
+}
+
+int ping_command(int) {
   const char* p = arguments();
-  char word[64];
-  switch (id) {
-    case 1: case 2: return not_legal_now(id);
-    case 3:
-      if (busy) return 0;
-      if (!flag(FLAG_XBOARD)) show_board();
-      return 1;
-    case 4: list_game(); return 1;
-    case 5:
-      if (busy) return 0;
-      take_back_move(the_game);
-      return 1;
-    case 6:
-      if (busy) return 0;
-      input_pending = 0;  // edit mode reads standard input itself
-      return edit_mode();
-    case 7:
-      board::computer_color ^= 32;
-      std::printf("computer is now playing %s.\n", colour_name_upper(board::computer_color));
-      return 1;
-    case 8: case 22: {
-      const int colour = id == 8 ? WHITE : BLACK;
-      if (board::computer_color == colour) return 1;
-      if (busy) return 0;
-      board::computer_color = colour;
-      log_printf("Morvelin is now playing %s.\n", colour_name_upper(colour));
-      return 1;
-    }
-    case 9:
-      next_int(p, settings.max_depth);
-      log_printf("DEPTH set to: %d\n", settings.max_depth);
-      return 1;
-    case 10: settings.flags |= FLAG_POST; return 1;
-    case 11: case 12: case 14: case 17: case 21: case 23: case 24: case 25: case 47: case 48: case 49: case 50:
-      return not_implemented(id);
-    case 13:
-      if (busy) {
-        log_printf("Will exit after finishing search...\n");
-        return 0;
-      }
-      quit_program();
-    case 15:
-      if (search_state == STATE_PONDERING) return 0;
-      settings.flags &= ~FLAG_PONDER;
-      return 1;
-    case 16:
-      if (busy) return 0;
-      if (settings.hash_exponent == 0) {
-        log_printf("do_command: ignoring %s command.\n", "hash");
-        return not_legal_now(id);
-      }
-      settings.flags ^= FLAG_TRANSREF;
-      log_printf("do_command: toggled transref bit, now %s.\n", flag(FLAG_TRANSREF) ? "ON" : "OFF");
-      return 1;
-    case 18:
-      if (busy) return 0;
-      return book_command();
-    case 19:
-      if (busy) return 0;
-      log_printf("Undoing two plies.\n");
-      take_back_move(the_game);
-      take_back_move(the_game);
-      return 1;
-    case 20:
-      if (busy) return 0;
-      settings.flags |= FLAG_FORCE;
-      return 1;
-    case 26:
-      if (busy) return 0;
-      return new_command();
-    case 27:
-      if (search_state == STATE_PONDERING) return 0;
-      if (busy) return not_legal_now(id);
-      return go_command();
-    case 28: print_help(); return 1;
-    case 29: settings.flags &= ~FLAG_POST; return 1;
-    case 30: next_int(p, search::time_settings.opp_clock); return 1;
-    case 31: next_int(p, search::time_settings.own_clock); return 1;
-    case 32: return level_command();
-    case 33:
-      if (busy) return 0;
-      if (next_word(p, word, sizeof word))
-        log_printf("Received ponder command with argument: %s.\n", word);
-      else
-        settings.flags ^= FLAG_PONDER;
-      return 1;
-    case 34:
-      if (busy) return 0;
-      return setboard_command();
-    case 35:
-      if (search_state != STATE_PONDERING) settings.flags |= FLAG_PONDER;
-      return 1;
-    case 36:
-      if (busy) return 0;
-      settings.flags |= FLAG_XBOARD | FLAG_POST;
-      std::printf("\n");
-      return 1;
-    case 37: bogomips(); return 1;
-    case 38:
-      if (busy) return not_legal_now(id);
-      return bench_command();
-    case 39:
-      if (search_state == STATE_ANALYSING) return not_legal_now(id);
-      // Never a second search inside the running one: analysis starts once this one is over.
-      if (busy) return 0;
-      return analyze_command();
-    case 40:
-      if (search_state != STATE_ANALYSING) return not_legal_now(id);
-      leave_analysis();
-      return 1;
-    case 41:
-      stop_search = 1;
-      if (search_state != STATE_THINKING) return not_legal_now(id);
-      log_printf("move NOW - Stopping search.\n");
-      return 1;
-    case 42:
-      if (search_state != STATE_ANALYSING) return not_legal_now(id);
-      print_analysis_status();
-      return 1;
-    case 43: return ping_command();
-    case 44: book::book_status(); return 1;
-    case 45:
-      log_printf("%s", static_inbuf);
-      next_word(p, the_game->opponent_name, sizeof the_game->opponent_name);
-      return 1;
-    case 46:
-      log_printf("%s", static_inbuf);
-      next_int(p, the_game->engine_rating);
-      next_int(p, the_game->opponent_rating);
-      return 1;
-    case 51: settings.flags |= FLAG_XBOARD | FLAG_POST | FLAG_KEEP_TABLES; return 1;
-    case 52: log_printf("Got draw offer. Auto-declined!\n"); return 1;
-    case 53: result_command(); return 1;
-    case 54: {
-      int version = 0;
-      next_int(p, version);
-      log_printf("Xboard protocol version %d.\n", version);
-      if (version >= 2) {
-        std::printf("feature done=0 ping=1 setboard=1 name=1\n");
-        std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
-      }
-      return 1;
-    }
-    case 55: case 56: log_printf("No action taken: %s", static_inbuf); return 1;
-    case 57:
-      if (!flag(FLAG_KEEP_TABLES)) return not_legal_now(id);
-      if (flag(FLAG_TRANSREF)) search::clear_ttable();
-      search::clear_ptable();
-      return 1;
-    default:
-      if (command_error == 0) command_error = 1;
-      return command_failed("");
+  int n = 0;
+  if (!next_int(p, n)) {
+    frame::log_printf("ping-pong without a number\n");
+    std::printf("pong\n");
+    return 1;
   }
+  frame::log_printf("ping-pong %d\n", n);
+  std::printf("pong %d\n", n);
+  return 1;
+}
+
+int bk_command(int) {
+  book::book_status();
+  return 1;
+}
+
+int name_command(int) {
+  const char* p = arguments();
+  frame::log_printf("%s", static_inbuf);
+  next_word(p, the_game->opponent_name, sizeof the_game->opponent_name);
+  return 1;
+}
+
+int rating_command(int) {
+  const char* p = arguments();
+  frame::log_printf("%s", static_inbuf);
+  next_int(p, the_game->engine_rating);
+  next_int(p, the_game->opponent_rating);
+  return 1;
+}
+
+int fritz_command(int) {
+  frame::settings.flags |= frame::FLAG_XBOARD | frame::FLAG_POST | frame::FLAG_KEEP_TABLES;
+  return 1;
+}
+
+int draw_command(int) {
+  frame::log_printf("Got draw offer. Auto-declined!\n");
+  return 1;
+}
+
+int result_command(int) {
+  const Game& g = *the_game;
+  const bool engine_white = board::computer_color == WHITE;
+  frame::log_printf("Game ended. %s (%d) - %s (%d): %s", engine_white ? g.engine_name : g.opponent_name,
+             engine_white ? g.engine_rating : g.opponent_rating, engine_white ? g.opponent_name : g.engine_name,
+             engine_white ? g.opponent_rating : g.engine_rating, static_inbuf);
+  if (frame::search_state != frame::STATE_PONDERING) frame::settings.flags &= ~frame::FLAG_PONDER;
+  if (frame::search_state == frame::STATE_THINKING || frame::search_state == frame::STATE_PONDERING) frame::stop_search = 1;
+  return 1;
+}
+
+int protover_command(int) {
+  const char* p = arguments();
+  int version = 0;
+  next_int(p, version);
+  frame::log_printf("Xboard protocol version %d.\n", version);
+  if (version >= 2) {
+    std::printf("feature done=0 ping=1 setboard=1 name=1\n");
+    std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
+  }
+  return 1;
+}
+
+int no_action_command(int) {
+  frame::log_printf("No action taken: %s", static_inbuf);
+  return 1;
+}
+
+// Empties both tables; only for a front end that asked with "fritz" to keep them over set-ups.
+int reset_command(int id) {
+  if (!frame::flag(frame::FLAG_KEEP_TABLES)) return not_legal_now(id);
+  if (frame::flag(frame::FLAG_TRANSREF)) search::clear_ttable();
+  eval::clear_ptable();
+  return 1;
+}
+
+// ---------------------------------------------------------------- when a command may run
+
+// What a command does in each search state: idle, thinking, pondering, analysing.
+constexpr When ANYTIME = {{RUN, RUN, RUN, RUN}};
+constexpr When AFTER_SEARCH = {{RUN, WAIT, WAIT, WAIT}};  // put aside until the search is over
+constexpr When NOT_DURING_SEARCH = {{RUN, REFUSE, REFUSE, REFUSE}};
+constexpr When AFTER_PONDERING = {{RUN, RUN, WAIT, RUN}};
+constexpr When IN_ANALYSIS = {{REFUSE, REFUSE, REFUSE, RUN}};
+constexpr When NEVER = {{REFUSE, REFUSE, REFUSE, REFUSE}};
+// "go" waits for the ponder search to end; the engine's own search and an analysis refuse it.
+constexpr When GO_RULE = {{RUN, REFUSE, WAIT, REFUSE}};
+// Never a second search inside the running one: analysis starts once that one is over.
+constexpr When ANALYZE_RULE = {{RUN, WAIT, WAIT, REFUSE}};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the command list
+
+// Row n is command n. The order decides prefix matching: a prefix is the first command it
+// begins, unless a later one begins with it too.
+constexpr Command command_table[COMMAND_COUNT] = {
+    {CMD_UNKNOWN,  "unknown",  ANYTIME,           unknown_command},
+    {CMD_OO,       "o-o",      NEVER,             nullptr},
+    {CMD_OOO,      "o-o-o",    NEVER,             nullptr},
+    {CMD_BD,       "bd",       AFTER_SEARCH,      bd_command},
+    {CMD_LIST,     "list",     ANYTIME,           list_command},
+    {CMD_UNDO,     "undo",     AFTER_SEARCH,      undo_command},
+    {CMD_EDIT,     "edit",     AFTER_SEARCH,      edit_command},
+    {CMD_SWITCH,   "switch",   ANYTIME,           switch_command},
+    {CMD_WHITE,    "white",    ANYTIME,           colour_command},
+    {CMD_DEPTH,    "depth",    ANYTIME,           depth_command},
+    {CMD_POST,     "post",     ANYTIME,           post_command},
+    {CMD_SAVE,     "save",     ANYTIME,           not_implemented},
+    {CMD_RANDOM,   "random",   ANYTIME,           not_implemented},
+    {CMD_QUIT,     "quit",     ANYTIME,           quit_command},
+    {CMD_MATERIAL, "material", ANYTIME,           not_implemented},
+    {CMD_EASY,     "easy",     AFTER_PONDERING,   easy_command},
+    {CMD_HASH,     "hash",     AFTER_SEARCH,      hash_command},
+    {CMD_REVERSE,  "reverse",  ANYTIME,           not_implemented},
+    {CMD_BOOK,     "book",     AFTER_SEARCH,      book_command},
+    {CMD_REMOVE,   "remove",   AFTER_SEARCH,      remove_command},
+    {CMD_FORCE,    "force",    AFTER_SEARCH,      force_command},
+    {CMD_BOTH,     "both",     ANYTIME,           not_implemented},
+    {CMD_BLACK,    "black",    ANYTIME,           colour_command},
+    {CMD_CLOCK,    "clock",    ANYTIME,           not_implemented},
+    {CMD_HINT,     "hint",     ANYTIME,           not_implemented},
+    {CMD_GET,      "get",      ANYTIME,           not_implemented},
+    {CMD_NEW,      "new",      AFTER_SEARCH,      new_command},
+    {CMD_GO,       "go",       GO_RULE,           go_command},
+    {CMD_HELP,     "help",     ANYTIME,           help_command},
+    {CMD_NOPOST,   "nopost",   ANYTIME,           nopost_command},
+    {CMD_OTIM,     "otim",     ANYTIME,           otim_command},
+    {CMD_TIME,     "time",     ANYTIME,           time_command},
+    {CMD_LEVEL,    "level",    ANYTIME,           level_command},
+    {CMD_PONDER,   "ponder",   AFTER_SEARCH,      ponder_command},
+    {CMD_SETBOARD, "setboard", AFTER_SEARCH,      setboard_command},
+    {CMD_HARD,     "hard",     ANYTIME,           hard_command},
+    {CMD_XBOARD,   "xboard",   AFTER_SEARCH,      xboard_command},
+    {CMD_BOGOMIPS, "bogomips", ANYTIME,           bogomips_command},
+    {CMD_BENCH,    "bench",    NOT_DURING_SEARCH, bench_command},
+    {CMD_ANALYZE,  "analyze",  ANALYZE_RULE,      analyze_command},
+    {CMD_EXIT,     "exit",     IN_ANALYSIS,       exit_command},
+    {CMD_MOVE_NOW, "?",        ANYTIME,           move_now_command},
+    {CMD_STATUS,   ".",        IN_ANALYSIS,       status_command},
+    {CMD_PING,     "ping",     ANYTIME,           ping_command},
+    {CMD_BK,       "bk",       ANYTIME,           bk_command},
+    {CMD_NAME,     "name",     ANYTIME,           name_command},
+    {CMD_RATING,   "rating",   ANYTIME,           rating_command},
+    {CMD_COMPUTER, "computer", ANYTIME,           not_implemented},
+    {CMD_ICS,      "ics",      ANYTIME,           not_implemented},
+    {CMD_PAUSE,    "pause",    ANYTIME,           not_implemented},
+    {CMD_RESUME,   "resume",   ANYTIME,           not_implemented},
+    {CMD_FRITZ,    "fritz",    ANYTIME,           fritz_command},
+    {CMD_DRAW,     "draw",     ANYTIME,           draw_command},
+    {CMD_RESULT,   "result",   ANYTIME,           result_command},
+    {CMD_PROTOVER, "protover", ANYTIME,           protover_command},
+    {CMD_ACCEPTED, "accepted", ANYTIME,           no_action_command},
+    {CMD_REJECTED, "rejected", ANYTIME,           no_action_command},
+    {CMD_RESET,    "reset",    ANYTIME,           reset_command},
+};
+
+namespace {
+
+constexpr bool never_runs(const When& when) {
+  for (Rule r : when.in)
+    if (r == RUN) return false;
+  return true;
+}
+
+constexpr bool rows_in_id_order() {
+  for (int i = 0; i < COMMAND_COUNT; ++i)
+    if (command_table[i].id != i || (command_table[i].run == nullptr) != never_runs(command_table[i].when))
+      return false;
+  return true;
+}
+static_assert(rows_in_id_order(), "row n of the command table is command n, with a handler unless it never runs");
+
+// Carries out one command, or puts it aside or refuses it, as its row says for the search state.
+int run_command(int id) {
+  const Command& c = command_table[id > CMD_UNKNOWN && id < COMMAND_COUNT ? id : CMD_UNKNOWN];
+  switch (c.when.in[frame::search_state]) {
+    case WAIT: return 0;
+    case REFUSE: return not_legal_now(c.id);
+    case RUN: break;
+  }
+  return c.run(c.id);
 }
 
 }  // namespace
 
 int command_failed(const char* name) {
   switch (command_error) {
-    case 1: err_printf("Error (unknown command): %s", static_inbuf); break;
-    case 2: err_printf("Error (ambiguous command): %s", static_inbuf); break;
-    case 4: err_printf("Error (command not legal now): %s\n", name); break;
-    case 16: err_printf("Error (command not implemented): %s\n", name); break;
-    case 32: break;
-    case 64: err_printf("Error (executing command failed): %s", static_inbuf); break;
-    case 0: err_printf("Error (no reason available): %s", static_inbuf); break;
-    default: err_printf("Error (generic error - sorry.).\n"); break;
+    case ERR_UNKNOWN: frame::err_printf("Error (unknown command): %s", static_inbuf); break;
+    case ERR_AMBIGUOUS: frame::err_printf("Error (ambiguous command): %s", static_inbuf); break;
+    case ERR_NOT_LEGAL: frame::err_printf("Error (command not legal now): %s\n", name); break;
+    case ERR_NOT_IMPLEMENTED: frame::err_printf("Error (command not implemented): %s\n", name); break;
+    case ERR_EMPTY: break;
+    case ERR_FAILED: frame::err_printf("Error (executing command failed): %s", static_inbuf); break;
+    case ERR_NONE: frame::err_printf("Error (no reason available): %s", static_inbuf); break;
+    default: frame::err_printf("Error (generic error - sorry.).\n"); break;
   }
   return -1;
 }

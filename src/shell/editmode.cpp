@@ -1,9 +1,10 @@
-// The board diagram and edit mode, where a position is entered piece by piece.
+// Edit mode, where a position is entered piece by piece.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -12,8 +13,6 @@ namespace shell {
 namespace {
 
 using namespace board;
-
-const char* const RULE = " +----+----+----+----+----+----+----+----+\n";
 
 uint8_t edit_board[128];  // the position being entered, colour | type per 0x88 square
 
@@ -73,29 +72,8 @@ void edit_board_fen(char* out, size_t size) {
 
 }  // namespace
 
-void show_board() {
-  std::fputs(RULE, stdout);
-  for (int rank = 7; rank >= 0; --rank) {
-    for (int file = 0; file < 8; ++file) {
-      const uint32_t* slot = board::board[rank * 16 + file];
-      std::fputs(" | ", stdout);
-      if (!slot) {
-        std::fputs("  ", stdout);
-        continue;
-      }
-      std::putchar(slot_colour(slot) == BLACK ? '*' : ' ');
-      const int type = entry_type(*slot);
-      std::putchar(type >= KING && type <= PAWN ? piece_char(type) : '?');
-    }
-    std::fputs(" |\n", stdout);
-    std::fputs(RULE, stdout);
-  }
-  std::fflush(stdout);
-}
-
 int edit_mode() {
-  log_printf("do_command: entered edit mode.\n");
-  const search::TimeSettings kept = search::time_settings;
+  frame::log_printf("do_command: entered edit mode.\n");
   std::memset(edit_board, 0, sizeof edit_board);
   std::printf("edit mode: Nc3 , c (change side), . (end editing) are valid cmds\n");
   int colour = WHITE;
@@ -103,7 +81,7 @@ int edit_mode() {
   for (;;) {
     std::memset(line, 0, sizeof line);  // a short last line must not show what was read before
     if (!std::fgets(line, sizeof line, stdin)) {
-      if (std::feof(stdin)) fatal_printf("EOF encountered while reading input.");
+      if (std::feof(stdin)) frame::fatal_printf("EOF encountered while reading input.");
       std::perror("morv2:input:edit:fgets");
       std::clearerr(stdin);
       continue;
@@ -142,13 +120,12 @@ int edit_mode() {
   std::printf("tmp: %s\n", fen);
   char why[96];
   if (!check_position_text(fen, why, sizeof why)) {
-    err_printf("edit: %s", why);
-    command_error = 64;
+    frame::err_printf("edit: %s", why);
+    command_error = ERR_FAILED;
     return command_failed("");
   }
-  SetUpBoard(fen);
+  search::new_position(fen);
   mark_setup(the_game);
-  if (kept.clock_mode == 1) search::time_settings = kept;
   return 1;
 }
 

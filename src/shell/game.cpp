@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -53,7 +54,7 @@ int init_the_game(Game** game) {
   }
   g->capacity = GROWTH;
   g->time_control = &search::time_settings;
-  std::snprintf(g->engine_name, sizeof g->engine_name, "Morvelin %s", ENGINE_VERSION);
+  std::snprintf(g->engine_name, sizeof g->engine_name, "Morvelin %s", frame::ENGINE_VERSION);
   g->engine_rating = 2000;
   g->opponent_rating = 2000;
   *game = g;
@@ -61,10 +62,10 @@ int init_the_game(Game** game) {
 }
 
 int extend_the_game(Game* game) {
-  log_printf("extending the_game\n");
+  frame::log_printf("extending the_game\n");
   void* grown = std::realloc(game->entries, sizeof(game_entry) * size_t(game->capacity + GROWTH));
   if (!grown) {
-    err_printf("realloc failed");
+    frame::err_printf("realloc failed");
     return 0;
   }
   game->entries = static_cast<game_entry*>(grown);
@@ -77,12 +78,17 @@ int game_has_room(Game* game) { return game->count < game->capacity || extend_th
 
 void mark_setup(Game* game) { game->setup_count = game->count; }
 
+int game_book_probe() {
+  if (!the_game) return book::book_probe(0, nullptr);
+  return book::book_probe(the_game->count, &the_game->last_book_ply);
+}
+
 int make_user_move(Game* game, board::move_entry& move) {
   using namespace board;
   // A record that could not grow takes no more moves rather than being written past its end.
   if (!game_has_room(game)) return 0;
   if (!match_legal_move(move, ply)) return 0;
-  if (!make_move(move, 0)) fatal_printf("Illegal move");
+  if (!make_move(move, 0)) frame::fatal_printf("Illegal move");
   game_entry& e = game->entries[game->count];
   e.move = move;
   e.root_state = ply_states[0];
@@ -98,14 +104,14 @@ int make_user_move(Game* game, board::move_entry& move) {
 void take_back_move(Game* game) {
   // Moves before the last set-up belong to another position.
   if (game->count <= game->setup_count) {
-    err_printf("can't go back further!");
+    frame::err_printf("can't go back further!");
     return;
   }
   const int n = --game->count;
   game_entry& e = game->entries[n];
   board::ply_states[0] = e.root_state;
   board::turn ^= 32;
-  if (!board::Undo_move(e.move, 0)) fatal_printf("couldn't undo root move\n");
+  if (!board::Undo_move(e.move, 0)) frame::fatal_printf("couldn't undo root move\n");
   rebuild_rep_lists(*game, n);
 }
 
@@ -145,7 +151,7 @@ void print_computer_move(FILE* stream, int count, const board::move_entry& move)
 
 int computer_move(int ponder_hit) {
   if (!game_has_room(the_game)) {
-    err_printf("computer_move: the game record is full");
+    frame::err_printf("computer_move: the game record is full");
     return 0;
   }
   int score = 0;
@@ -153,13 +159,13 @@ int computer_move(int ponder_hit) {
     search::clear_search_stats();
     search::time_settings.start_time = int32_t(search::clock_cs());
     // Whatever the depth setting, the engine that must move searches at least one ply.
-    if (!book::book_probe()) score = search::iterate(settings.max_depth < 1 ? 1 : settings.max_depth,
-                                                     STATE_THINKING, nullptr);
+    if (!game_book_probe()) score = search::iterate(frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth,
+                                                     frame::STATE_THINKING, nullptr);
   }
-  search_state = STATE_IDLE;
+  frame::search_state = frame::STATE_IDLE;
   board::move_entry best = search::pv[0][0];
   if (!make_user_move(the_game, best)) {
-    if (!search::max_depth_reached) fatal_printf("couldn't exec root move");
+    if (!search::max_depth_reached) frame::fatal_printf("couldn't exec root move");
     if (search::iterate_reason == 0) {
       std::printf("Draw (Stalemate)\n");
     } else if (search::iterate_reason == -search::MATE_SCORE) {
@@ -170,7 +176,7 @@ int computer_move(int ponder_hit) {
     std::fflush(stdout);
     return 0;
   }
-  if (!flag(FLAG_XBOARD)) show_board();
+  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   print_computer_move(stdout, the_game->count, best);
   if (announce_draw()) return 0;
   if (score == search::MATE_SCORE - 1) {
@@ -208,9 +214,9 @@ namespace {
 
 // Runs a command that was put aside while the engine searched.
 void run_saved_command() {
-  if (!saved_command) return;
-  do_command(saved_command);
-  saved_command = 0;
+  if (!frame::saved_command) return;
+  do_command(frame::saved_command);
+  frame::saved_command = 0;
 }
 
 // The opponent's move that arrived while the engine pondered; false when it is not legal.
@@ -230,7 +236,7 @@ void engine_turns() {
   for (;;) {
     // Step 6. Whose turn
     if (board::computer_color != board::turn) {
-      log_printf("computer_color = %d, but turn = %d?\n", board::computer_color, board::turn);
+      frame::log_printf("computer_color = %d, but turn = %d?\n", board::computer_color, board::turn);
       return;
     }
     // Step 7. The engine moves
@@ -239,17 +245,17 @@ void engine_turns() {
     // Step 8. Pondering on the opponent's time
     bool engine_again = false;
     while (!engine_again) {
-      if (!flag(FLAG_PONDER)) return;
+      if (!frame::flag(frame::FLAG_PONDER)) return;
       switch (do_ponder()) {
-        case 2:
+        case PONDER_OTHER_MOVE:
           if (!play_pondered_move()) return;
           engine_again = true;
           break;
-        case 3:
+        case PONDER_HIT:
           computer_move(1);
           run_saved_command();
           break;
-        case 4:
+        case PONDER_GO:
           engine_again = true;
           break;
         default:
@@ -265,8 +271,8 @@ void play() {
   for (;;) {
     // Step 1. Read a move or a command
     const int r = fread_input(stdin, user_move);
-    if (r == 40) fatal_printf("main: play() unexpected input.\n");
-    if (r != 27) {
+    if (r == CMD_EXIT) frame::fatal_printf("main: play() unexpected input.\n");
+    if (r != CMD_GO) {
       // Step 4. The user's move
       if (!make_user_move(the_game, user_move)) {
         if (the_game->count >= the_game->capacity) {
@@ -275,11 +281,11 @@ void play() {
           std::fputs("\n", stderr);
           continue;
         }
-        fatal_printf("cannot make user move\n");
+        frame::fatal_printf("cannot make user move\n");
       }
       announce_draw();
       // Step 5. Force mode
-      if (flag(FLAG_FORCE)) continue;
+      if (frame::flag(frame::FLAG_FORCE)) continue;
     }
     engine_turns();
   }

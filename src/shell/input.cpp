@@ -6,24 +6,14 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "frame/frame.h"
 #include "shell/shell.h"
 
 namespace shell {
 
 char static_inbuf[128];        // the line being read, newline included, until its command is done
 board::move_entry user_move;   // the move the reader recognised
-int command_error = 0;         // error code of the last recognition or command
-
-// The index of a name is its command id; the order decides prefix matching.
-const char* const command_table[COMMAND_COUNT] = {
-    "unknown",  "o-o",      "o-o-o",  "bd",      "list",     "undo",     "edit",    "switch",
-    "white",    "depth",    "post",   "save",    "random",   "quit",     "material", "easy",
-    "hash",     "reverse",  "book",   "remove",  "force",    "both",     "black",   "clock",
-    "hint",     "get",      "new",    "go",      "help",     "nopost",   "otim",    "time",
-    "level",    "ponder",   "setboard", "hard",  "xboard",   "bogomips", "bench",   "analyze",
-    "exit",     "?",        ".",      "ping",    "bk",       "name",     "rating",  "computer",
-    "ics",      "pause",    "resume", "fritz",   "draw",     "result",   "protover", "accepted",
-    "rejected", "reset"};
+int command_error = ERR_NONE;
 
 namespace {
 
@@ -51,16 +41,16 @@ const char* side_name(int side) { return side == board::WHITE ? "white" : "black
 int fread_input(FILE* stream, board::move_entry& move) {
   move.move = 0;
   if (input_pending != 0) {
-    log_printf("input: (blocking) fread_input is about to eat input without reducing input_pending (%d chars), "
+    frame::log_printf("input: (blocking) fread_input is about to eat input without reducing input_pending (%d chars), "
                "static_inbuf == %s\n",
                input_pending, static_inbuf);
     input_pending = 0;
   }
   for (;;) {
-    if (!flag(FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
+    if (!frame::flag(frame::FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
     if (!std::fgets(static_inbuf, sizeof static_inbuf, stream)) {
       // The front end has gone or the user typed the end of input: nobody will talk to us again.
-      if (std::feof(stream)) fatal_printf("EOF encountered while reading input.");
+      if (std::feof(stream)) frame::fatal_printf("EOF encountered while reading input.");
       std::perror("morv2:input:fread_input:fgets");
       std::clearerr(stream);
       continue;
@@ -78,16 +68,16 @@ int fread_input(FILE* stream, board::move_entry& move) {
     const int id = parse_command(static_inbuf);
     const int r = do_command(id);
     if (r == 0) {
-      saved_command = id;
+      frame::saved_command = id;
       return 0;
     }
     if (r == -1) {
-      log_printf("input: do_command() failed for command %d.\n", id);
-    } else if (id == 27 || id == 40) {
+      frame::log_printf("input: do_command() failed for command %d.\n", id);
+    } else if (id == CMD_GO || id == CMD_EXIT) {
       return id;
     }
   }
-  if (!flag(FLAG_XBOARD)) {
+  if (!frame::flag(frame::FLAG_XBOARD)) {
     board::print_move(stdout, move);
     std::fputs(" \n", stdout);
   }
@@ -141,30 +131,32 @@ int match_legal_move(board::move_entry& move, int p) {
 }
 
 int parse_command(const char* line) {
-  command_error = 0;
+  command_error = ERR_NONE;
   while (*line && is_blank(*line)) ++line;
   size_t len = 0;
   while (line[len] && !is_blank(line[len])) ++len;
   if (len == 0) {
-    command_error = 32;
-    return 0;
+    command_error = ERR_EMPTY;
+    return CMD_UNKNOWN;
   }
-  for (int id = 1; id < COMMAND_COUNT; ++id)
-    if (std::strlen(command_table[id]) == len && std::strncmp(command_table[id], line, len) == 0) return id;
-  int first = 0;
-  for (int id = 1; id < COMMAND_COUNT; ++id) {
-    if (std::strncmp(command_table[id], line, len) != 0) continue;
+  for (int id = CMD_UNKNOWN + 1; id < COMMAND_COUNT; ++id) {
+    const char* name = command_table[id].name;
+    if (std::strlen(name) == len && std::strncmp(name, line, len) == 0) return id;
+  }
+  int first = CMD_UNKNOWN;
+  for (int id = CMD_UNKNOWN + 1; id < COMMAND_COUNT; ++id) {
+    if (std::strncmp(command_table[id].name, line, len) != 0) continue;
     if (!first) {
       first = id;
       continue;
     }
-    if (!flag(FLAG_XBOARD))
+    if (!frame::flag(frame::FLAG_XBOARD))
       std::fprintf(stderr, "Ambiguous command.(%.*s matches at least %s and %s)\n", int(len), line,
-                   command_table[first], command_table[id]);
-    command_error = 2;
-    return 0;
+                   command_table[first].name, command_table[id].name);
+    command_error = ERR_AMBIGUOUS;
+    return CMD_UNKNOWN;
   }
-  if (!first) command_error = 1;
+  if (!first) command_error = ERR_UNKNOWN;
   return first;
 }
 

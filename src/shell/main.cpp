@@ -6,6 +6,8 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "eval/eval.h"
+#include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -34,35 +36,36 @@ int main(int argc, char** argv) {
   // The pending-input test looks at the descriptor itself, so stdio must not read ahead.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
-  std::printf("Morvelin %s, chess playing program.\n\n", shell::ENGINE_VERSION);
-  shell::log_open();
-  if (std::signal(SIGINT, shell::sigint_handler) == SIG_ERR) shell::log_printf("Can't establish sigint handler");
-  shell::set_defaults();
+  std::printf("Morvelin %s, chess playing program.\n\n", frame::ENGINE_VERSION);
+  frame::log_open();
+  if (std::signal(SIGINT, frame::sigint_handler) == SIG_ERR) frame::log_printf("Can't establish sigint handler");
+  frame::set_defaults();
+  search::input_hook = shell::poll_input;
   if (harness::read_options(argc, argv) == -1)
-    shell::err_printf("\nI couldn't fully understand the options.\nType \"quit\" and try \"%s --help\".\n", argv[0]);
+    frame::err_printf("\nI couldn't fully understand the options.\nType \"quit\" and try \"%s --help\".\n", argv[0]);
 
   board::init_hash_keys();
-  if (shell::settings.hash_exponent == 0) {
-    shell::log_printf("main: Skipping initialization of main hash table.\n");
-  } else if (search::init_transref_table(shell::settings.hash_exponent) == -1) {
+  if (frame::settings.hash_exponent == 0) {
+    frame::log_printf("main: Skipping initialization of main hash table.\n");
+  } else if (search::init_transref_table(frame::settings.hash_exponent) == -1) {
     return -1;
   }
-  if (search::init_pawn_table() == -1) return -1;
+  if (eval::init_pawn_table() == -1) return -1;
   std::printf("Last compiled %s %s with %s.\n%s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
               platform_name());
-  if (shell::settings.test_mode != shell::TEST_NONE) {
+  if (frame::settings.test_mode != frame::TEST_NONE) {
     harness::run_tests();
     return 0;
   }
 
-  board::SetUpBoard(nullptr);
-  if (!shell::init_the_game(&shell::the_game)) shell::fatal_printf("init_the_game");
-  if (!book::book_file && shell::flag(shell::FLAG_BOOK)) {
+  search::new_position(nullptr);
+  if (!shell::init_the_game(&shell::the_game)) frame::fatal_printf("init_the_game");
+  if (!book::book_file && frame::flag(frame::FLAG_BOOK)) {
     if (book::open_book("book.bin", &book::book_file))
-      shell::log_printf("Using default opening book %s.\n", "book.bin");
+      frame::log_printf("Using default opening book %s.\n", "book.bin");
     else {
-      shell::err_printf("No default book file: %s", "book.bin");
-      shell::settings.flags &= ~shell::FLAG_BOOK;
+      frame::err_printf("No default book file: %s", "book.bin");
+      frame::settings.flags &= ~frame::FLAG_BOOK;
     }
   }
   std::srand(unsigned(std::time(nullptr)));

@@ -1,6 +1,7 @@
 // Thinking on the opponent's time: the expected reply is played and searched until the
 // opponent's move or a command arrives.
 #include "board/board.h"
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -19,7 +20,7 @@ void correct_castling(board::move_entry& move) {
     case SQ_C8: move.move = make_move_word(SQ_E1, SQ_C1); break;
     case SQ_G1: move.move = make_move_word(SQ_E8, SQ_G8); break;
     case SQ_G8: move.move = make_move_word(SQ_E1, SQ_G1); break;
-    default: err_printf("0-0 correction failed");
+    default: frame::err_printf("0-0 correction failed");
   }
 }
 
@@ -27,33 +28,32 @@ void correct_castling(board::move_entry& move) {
 
 int do_ponder() {
   expected_move = search::pv[0][1];
-  saved_command = 0;
+  frame::saved_command = 0;
   user_move.move = 0;
-  if (expected_move.move == 0) return 0;
+  if (expected_move.move == 0) return PONDER_NO_MOVE;
   board::move_entry reply = expected_move;
-  if (!make_user_move(the_game, reply)) return 0;
+  if (!make_user_move(the_game, reply)) return PONDER_NO_MOVE;
 
   search::clear_search_stats();
   search::time_settings.start_time = int32_t(search::clock_cs());
-  search::iterate(settings.max_depth, STATE_PONDERING, nullptr);
-  if (search_state != STATE_PONDERING) return 3;  // the opponent played the expected move
+  search::iterate(frame::settings.max_depth, frame::STATE_PONDERING, nullptr);
+  if (frame::search_state != frame::STATE_PONDERING) return PONDER_HIT;
 
   take_back_move(the_game);
-  search_state = STATE_IDLE;
-  if (saved_command) {
-    const int id = saved_command;
+  frame::search_state = frame::STATE_IDLE;
+  if (frame::saved_command) {
+    const int id = frame::saved_command;
     do_command(id);
-    saved_command = 0;
-    if (id == 27) {
-      if (user_move.move) err_printf("warning: both move and go received during pondering.\n");
-      return 4;
+    frame::saved_command = 0;
+    if (id == CMD_GO) {
+      if (user_move.move) frame::err_printf("warning: both move and go received during pondering.\n");
+      return PONDER_GO;
     }
-    if (id == 26) return 1;
+    if (id == CMD_NEW) return PONDER_NEW_GAME;
   }
-  if (user_move.move == 0) return 0;
-  if (user_move.kind != board::KIND_CASTLE) return 2;
-  correct_castling(user_move);
-  return 2;
+  if (user_move.move == 0) return PONDER_NO_MOVE;
+  if (user_move.kind == board::KIND_CASTLE) correct_castling(user_move);
+  return PONDER_OTHER_MOVE;
 }
 
 }  // namespace shell

@@ -9,10 +9,13 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
 namespace shell {
+
+int input_pending = 0;
 
 namespace {
 
@@ -27,9 +30,9 @@ void announce_input_kind() {
   if (announced) return;
   announced = true;
   if (isatty(0))
-    log_printf("Unix - console input.\n");
+    frame::log_printf("Unix - console input.\n");
   else
-    log_printf("Unix: pipe input. Forced *unbuffered* input.\n");
+    frame::log_printf("Unix: pipe input. Forced *unbuffered* input.\n");
 }
 
 struct HandlerTexts {
@@ -68,18 +71,18 @@ bool read_line(FILE* stream, const HandlerTexts& texts) {
   for (;;) {
     if ((bytes = get_line(stream)) > 0) break;
     if (std::feof(stream)) {
-      log_printf_nl("%s", texts.end_of_file);
+      frame::log_printf_nl("%s", texts.end_of_file);
       std::clearerr(stream);
       input_pending = 0;  // nothing is left: the next poll asks the descriptor and meets the end
-      if (settings.test_mode != TEST_NONE)
+      if (frame::settings.test_mode != frame::TEST_NONE)
         input_closed = true;  // nobody will type during this test run
       else
-        stop_search = 1;
+        frame::stop_search = 1;
       return false;
     }
     const int e = errno;
     std::perror(texts.read_error);
-    log_printf_nl(texts.retry, std::strerror(e));
+    frame::log_printf_nl(texts.retry, std::strerror(e));
     std::clearerr(stream);
   }
   // Counted in bytes read, not by strlen: a NUL byte in the line would leave input_pending
@@ -102,8 +105,8 @@ int parse_root_move(const char* line, board::move_entry& move) {
 int run_or_put_aside(int id) {
   const int r = do_command(id);
   if (r == 0) {
-    saved_command = id;
-    stop_search = 1;
+    frame::saved_command = id;
+    frame::stop_search = 1;
   }
   return r;
 }
@@ -114,12 +117,12 @@ int check_input() {
   announce_input_kind();
   if (input_pending > 0) return input_pending;
   if (input_closed) return 0;
-  if (search_state != STATE_THINKING && ++asks_since_look < ASKS_PER_LOOK) return 0;
+  if (frame::search_state != frame::STATE_THINKING && ++asks_since_look < ASKS_PER_LOOK) return 0;
   asks_since_look = 0;
   pollfd fd = {0, POLLIN, 0};
   const int ready = poll(&fd, 1, 0);
   if (ready < 0) {
-    if (errno != EINTR) err_printf("check_input: code %d.\n", errno);
+    if (errno != EINTR) frame::err_printf("check_input: code %d.\n", errno);
     return 0;
   }
   if (ready == 0) return 0;
@@ -127,7 +130,7 @@ int check_input() {
   if (ioctl(0, FIONREAD, &waiting) == -1) waiting = 1;  // not a pipe or terminal: let the reader see
   // Readable with nothing to read: the front end closed the pipe, or the user typed the end.
   if (waiting == 0) {
-    if (settings.test_mode == TEST_NONE) fatal_printf("WIN32 - pipe is broken, exiting now.\n");
+    if (frame::settings.test_mode == frame::TEST_NONE) frame::fatal_printf("WIN32 - pipe is broken, exiting now.\n");
     input_closed = true;
     return 0;
   }
@@ -135,10 +138,26 @@ int check_input() {
   return input_pending;
 }
 
+void poll_input() {
+  switch (frame::search_state) {
+    case frame::STATE_THINKING:
+      if (check_input()) handle_search_input();
+      break;
+    case frame::STATE_PONDERING:
+      if (check_input() && !frame::stop_search) handle_ponder_input();
+      break;
+    case frame::STATE_ANALYSING:
+      if (check_input()) handle_analysis_input(stdin, user_move);
+      break;
+    default:
+      break;
+  }
+}
+
 void handle_search_input() {
   if (!read_line(stdin, SEARCH_TEXTS)) return;
   const int id = parse_command(static_inbuf);
-  if (run_or_put_aside(id) != 0) log_printf("Handled command %d (%s) while searching.\n", id, static_inbuf);
+  if (run_or_put_aside(id) != 0) frame::log_printf("Handled command %d (%s) while searching.\n", id, static_inbuf);
 }
 
 void handle_ponder_input() {
@@ -146,20 +165,20 @@ void handle_ponder_input() {
   if (!read_line(stdin, PONDER_TEXTS)) return;
   if (parse_root_move(static_inbuf, user_move)) {
     if (user_move.move == expected_move.move)
-      search_state = STATE_THINKING;  // ponder hit: this search becomes the engine's own
+      frame::search_state = frame::STATE_THINKING;  // ponder hit: this search becomes the engine's own
     else
-      stop_search = 1;
+      frame::stop_search = 1;
     return;
   }
   run_or_put_aside(parse_command(static_inbuf));
 }
 
 int handle_analysis_input(FILE* stream, board::move_entry& move) {
-  if (stop_search) return 0;
+  if (frame::stop_search) return 0;
   move.move = 0;
   if (!read_line(stream, ANALYSIS_TEXTS)) return 0;
   if (parse_root_move(static_inbuf, move)) {
-    stop_search = 1;
+    frame::stop_search = 1;
     return 0;
   }
   return run_or_put_aside(parse_command(static_inbuf)) == 0 ? 0 : 1;

@@ -1,106 +1,76 @@
-// Engine shell: settings, messages and the log, the search states shared with the
-// search, the input reader, the command interpreter, the game loop and analysis.
+// Engine shell, the top floor that drives the engine: the input reader, the command
+// interpreter, the game loop, pondering and analysis.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
 #include "board/board.h"
+#include "frame/frame.h"
 #include "search/search.h"
 
 namespace shell {
 
-// ---------------------------------------------------------------- identity
+// ---------------------------------------------------------------- commands
 
-constexpr const char* ENGINE_VERSION = "3.04.pl7 revision 2 QX";
-constexpr const char* ENGINE_NAME = "Morvelin 3.04.pl7 revision 2 QX";
-
-// ---------------------------------------------------------------- settings
-
-constexpr unsigned FLAG_TRANSREF = 0x001;
-constexpr unsigned FLAG_FULLEVAL = 0x002;
-constexpr unsigned FLAG_KILLERS = 0x004;
-constexpr unsigned FLAG_XBOARD = 0x008;
-constexpr unsigned FLAG_FORCE = 0x010;
-constexpr unsigned FLAG_POST = 0x020;
-constexpr unsigned FLAG_PONDER = 0x040;
-constexpr unsigned FLAG_NULLMOVE = 0x080;
-constexpr unsigned FLAG_BOOK = 0x100;
-constexpr unsigned FLAG_KEEP_TABLES = 0x200;
-
-// test_mode values
-constexpr int TEST_NONE = 0;
-constexpr int TEST_SOLVE = 1;
-constexpr int TEST_SEE = 2;
-constexpr int TEST_MOVEGEN = 3;
-constexpr int TEST_SEARCH = 4;
-constexpr int TEST_MAKE = 5;
-constexpr int TEST_EVAL = 6;
-constexpr int TEST_BENCH = 7;
-
-struct Settings {
-  int max_depth;
-  unsigned flags;
-  int hash_exponent;
-  int test_mode;
-  char test_file[1024];
+// A command's id is its row in command_table.
+enum CommandId : int {
+  CMD_UNKNOWN, CMD_OO, CMD_OOO, CMD_BD, CMD_LIST, CMD_UNDO, CMD_EDIT, CMD_SWITCH,
+  CMD_WHITE, CMD_DEPTH, CMD_POST, CMD_SAVE, CMD_RANDOM, CMD_QUIT, CMD_MATERIAL, CMD_EASY,
+  CMD_HASH, CMD_REVERSE, CMD_BOOK, CMD_REMOVE, CMD_FORCE, CMD_BOTH, CMD_BLACK, CMD_CLOCK,
+  CMD_HINT, CMD_GET, CMD_NEW, CMD_GO, CMD_HELP, CMD_NOPOST, CMD_OTIM, CMD_TIME,
+  CMD_LEVEL, CMD_PONDER, CMD_SETBOARD, CMD_HARD, CMD_XBOARD, CMD_BOGOMIPS, CMD_BENCH, CMD_ANALYZE,
+  CMD_EXIT, CMD_MOVE_NOW, CMD_STATUS, CMD_PING, CMD_BK, CMD_NAME, CMD_RATING, CMD_COMPUTER,
+  CMD_ICS, CMD_PAUSE, CMD_RESUME, CMD_FRITZ, CMD_DRAW, CMD_RESULT, CMD_PROTOVER, CMD_ACCEPTED,
+  CMD_REJECTED, CMD_RESET, COMMAND_COUNT
 };
 
-extern Settings settings;
-void set_defaults();
-inline bool flag(unsigned bit) { return (settings.flags & bit) != 0; }
+// What a command does when it arrives: it runs, it waits until the search is over (the search
+// stops and the command is kept in frame::saved_command), or it is refused as not legal now.
+enum Rule : uint8_t { RUN, WAIT, REFUSE };
+struct When {
+  Rule in[4];  // by search state: frame::STATE_IDLE, _THINKING, _PONDERING, _ANALYSING
+};
+static_assert(frame::STATE_IDLE == 0 && frame::STATE_ANALYSING == 3, "When holds one rule per search state");
 
-// ---------------------------------------------------------------- messages and the log
+struct Command {
+  CommandId id;        // its row in command_table
+  const char* name;    // the word, read in full or by a prefix
+  When when;           // whether it runs, waits or is refused in each search state
+  int (*run)(int id);  // carries it out: 1 done, 0 to wait for the search's end, -1 failed (reply written)
+};
+extern const Command command_table[COMMAND_COUNT];  // every command, in id order
 
-int log_open();
-void log_line(const char* text);
-void log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_printf_nl(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_close();
-// Where the log goes; "morv.log" in the working directory unless a test changes it first.
-extern const char* log_file_name;
+// command_error: why the last recognition or command failed, and so which reply it gets.
+constexpr int ERR_NONE = 0;
+constexpr int ERR_UNKNOWN = 1;           // "unknown command"
+constexpr int ERR_AMBIGUOUS = 2;         // "ambiguous command"
+constexpr int ERR_NOT_LEGAL = 4;         // "command not legal now"
+constexpr int ERR_NOT_IMPLEMENTED = 16;  // "command not implemented"
+constexpr int ERR_EMPTY = 32;            // a blank line: no reply
+constexpr int ERR_FAILED = 64;           // "executing command failed"
 
-void err_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void err_printf_sys(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void fatal_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void fatal_printf_sys(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void abort_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void quit_program();
-void sigint_handler(int signal_number);
-
-// ---------------------------------------------------------------- search states
-
-constexpr int STATE_IDLE = 0;
-constexpr int STATE_THINKING = 1;
-constexpr int STATE_PONDERING = 2;
-constexpr int STATE_ANALYSING = 3;
-
-extern int search_state;
-extern int stop_search;
-extern int saved_command;
-extern int input_pending;
+// Runs command `id` as its row says for the search state: 1 done, 0 it must wait, -1 failed.
+int do_command(int id);
+// Writes the error reply chosen by command_error (`name` for the codes that name the command); -1.
+int command_failed(const char* name);
+int edit_mode();
+void list_game();
 
 // ---------------------------------------------------------------- input reader
 
 extern char static_inbuf[128];          // the line being read, newline included
 extern board::move_entry user_move;      // the move the reader recognised
-extern int command_error;               // error code of the last recognition or command
-constexpr int COMMAND_COUNT = 58;
-extern const char* const command_table[COMMAND_COUNT];
+extern int command_error;               // ERR_* value of the last recognition or command
+extern int input_pending;               // bytes of waiting input seen by check_input, not yet read
 
+// Reads lines until a move (returned in `move`, 0) or a command that ends the wait: "go" or
+// "exit" (their id), or one that must wait for the search's end (0, in frame::saved_command).
 int fread_input(FILE* stream, board::move_entry& move);
 int parse_coord_move(const char* line, board::move_entry& move);
 int match_legal_move(board::move_entry& move, int ply);
+// The command id of the line's first word, CMD_UNKNOWN with command_error set when there is none.
 int parse_command(const char* line);
-
-// ---------------------------------------------------------------- commands
-
-int do_command(int id);
-void show_board();
-// Writes the error reply chosen by command_error (`name` for the codes that name the command); -1.
-int command_failed(const char* name);
-int edit_mode();
-void list_game();
 
 // ---------------------------------------------------------------- game record and loop
 
@@ -133,16 +103,26 @@ int count_repetitions();
 int game_has_room(Game* game);
 // Remembers that the position was just set up, so take-backs stop here.
 void mark_setup(Game* game);
+// book::book_probe for the game's position, with the game record's plies.
+int game_book_probe();
 // The draw test after a move: "50 move rule" and threefold repetition; 1 when announced.
 int announce_draw();
 int computer_move(int ponder_hit);
 void print_computer_move(FILE* stream, int count, const board::move_entry& move);
+// How a ponder search ended (do_ponder).
+constexpr int PONDER_NO_MOVE = 0;     // nothing to ponder on, or it ended without the opponent's move
+constexpr int PONDER_NEW_GAME = 1;    // "new" came: a new game waits for input
+constexpr int PONDER_OTHER_MOVE = 2;  // the opponent played another move, in user_move, still to be made
+constexpr int PONDER_HIT = 3;         // the opponent played the expected move: the search was the engine's own
+constexpr int PONDER_GO = 4;          // "go" came: the engine moves
 int do_ponder();
 [[noreturn]] void play();
 
 // ---------------------------------------------------------------- input while searching
 
 extern board::move_entry expected_move;
+// The search's input hook (search::input_hook): check_input, then the handler of the search state.
+void poll_input();
 int check_input();
 void handle_search_input();
 void handle_ponder_input();

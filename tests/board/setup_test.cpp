@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "search/search.h"
 #include "support/test_support.h"
 
 using namespace board;
@@ -29,9 +28,9 @@ TEST(SetUp, DefaultPositionAndOperands) {
   EXPECT_EQ(r.material[1], 0x03201222u);
   EXPECT_EQ(r.king_sq[0], 0x04);
   EXPECT_EQ(r.king_sq[1], 0x74);
-  EXPECT_STREQ(search::search_stats.epd_bm, "e4");
-  EXPECT_STREQ(search::search_stats.epd_id, "start");
-  EXPECT_STREQ(search::search_stats.epd_am, "none");
+  EXPECT_STREQ(board::epd_bm, "e4");
+  EXPECT_STREQ(board::epd_id, "start");
+  EXPECT_STREQ(board::epd_am, "none");
   // White's pieces of the first rank in FEN order, then Black's of the eighth.
   const int types[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
   for (int i = 0; i < 8; ++i) {
@@ -91,11 +90,11 @@ TEST(SetUp, MissingFieldsAreAssumed) {
 
 TEST(SetUp, OperationsAfterTheFields) {
   setup("4k3/8/8/8/8/8/8/4K1N1 w - - bm Nf3 Nh3; id pos17;");
-  EXPECT_STREQ(search::search_stats.epd_bm, "Nf3 Nh3");
-  EXPECT_STREQ(search::search_stats.epd_id, "pos17");
-  EXPECT_STREQ(search::search_stats.epd_am, "none");
+  EXPECT_STREQ(board::epd_bm, "Nf3 Nh3");
+  EXPECT_STREQ(board::epd_id, "pos17");
+  EXPECT_STREQ(board::epd_am, "none");
   setup("4k3/8/8/8/8/8/8/4K1N1 w - - am " + std::string(200, 'x') + ";");
-  EXPECT_EQ(std::strlen(search::search_stats.epd_am), 63u);
+  EXPECT_EQ(std::strlen(board::epd_am), 63u);
 }
 
 TEST(SetUp, CastlingFieldCharacters) {

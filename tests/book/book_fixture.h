@@ -17,6 +17,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "search/search.h"
 #include "support/test_support.h"
 
 namespace book_fixture {
@@ -46,12 +47,12 @@ using KeyPair = std::pair<uint32_t, uint32_t>;
 
 // The book key of `move` played after `line` (moves in algebraic form) from the initial position.
 inline KeyPair key_of(const std::vector<std::string>& line, const std::string& move) {
-  board::SetUpBoard(nullptr);
+  search::new_position(nullptr);
   for (const auto& m : line) testing_support::play(m);
   const uint32_t parent = board::key_word0(board::ply_states[0].hash_key);
   testing_support::play(move);
   const board::Key child = board::ply_states[0].hash_key;
-  board::SetUpBoard(nullptr);
+  search::new_position(nullptr);
   return {book::book_key0(parent, board::key_word0(child)), board::key_word1(child)};
 }
 
@@ -142,7 +143,7 @@ class BookTest : public ::testing::Test {
     book::book_reject_mask = 0x3;
     book::book_min_played = 1;
     book::book_min_fraction = 0.005f;
-    board::SetUpBoard(nullptr);
+    search::new_position(nullptr);
   }
   void TearDown() override { SetUp(); }
 };

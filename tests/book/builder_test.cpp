@@ -9,7 +9,6 @@
 #include <string>
 
 #include "book_fixture.h"
-#include "shell/shell.h"
 
 using namespace book_fixture;
 

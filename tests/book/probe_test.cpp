@@ -6,8 +6,8 @@
 #include <string>
 
 #include "book_fixture.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 using namespace book_fixture;
 
@@ -20,30 +20,34 @@ book::book_record rec(const Line& line, const std::string& move, int count, uint
   return book::book_record{{key.first, key.second}, flags, count};
 }
 
+// The two figures of a game record that a probe reads and writes.
+struct GamePlies {
+  int count = 0;
+  int last_book_ply = 0;
+};
+
 class Probe : public BookTest {
  protected:
   void SetUp() override {
     BookTest::SetUp();
-    shell::settings.flags |= shell::FLAG_BOOK;
-    game = shell::Game{};
-    shell::the_game = &game;
+    frame::settings.flags |= frame::FLAG_BOOK;
+    game = GamePlies{};
   }
   void TearDown() override {
-    shell::the_game = nullptr;
-    shell::search_state = shell::STATE_IDLE;
+    frame::search_state = frame::STATE_IDLE;
     BookTest::TearDown();
   }
   void use_book(const std::vector<book::book_record>& records, const Line& position = {}) {
     write_book("test.bin", records);
     ASSERT_EQ(book::open_book("test.bin", &book::book_file), 1);
-    board::SetUpBoard(nullptr);
+    search::new_position(nullptr);
     for (const auto& m : position) testing_support::play(m);
   }
   // Probes once; the chosen move's coordinate text, or "" when the book gave none.
   std::string probe() {
     search::pv[0][0] = board::move_entry{};
     int answer = 0;
-    output = testing_support::capture_stdout([&] { answer = book::book_probe(); });
+    output = testing_support::capture_stdout([&] { answer = book::book_probe(game.count, &game.last_book_ply); });
     if (!answer) return "";
     char text[8];
     return board::move_text(search::pv[0][0], text);
@@ -59,7 +63,7 @@ class Probe : public BookTest {
   }
   bool has(const std::string& text) const { return output.find(text) != std::string::npos; }
 
-  shell::Game game;
+  GamePlies game;
   std::string output;
 };
 
@@ -171,9 +175,9 @@ TEST_F(Probe, TheBookIsAskedUpToTenPliesAfterItsLastAnswer) {
 TEST_F(Probe, AnalysisModeOnlyWritesTheSummary) {
   use_book({rec({}, "e4", 90), rec({}, "d4", 10)});
   game.count = 3;
-  shell::search_state = shell::STATE_ANALYSING;
+  frame::search_state = frame::STATE_ANALYSING;
   int answer = 0;
-  output = testing_support::capture_stdout([&] { answer = book::book_probe(); });
+  output = testing_support::capture_stdout([&] { answer = book::book_probe(game.count, &game.last_book_ply); });
   EXPECT_EQ(answer, 1);
   EXPECT_EQ(output, "");
   EXPECT_STREQ(book::book_text, "\t100 games, 2 different moves.\n\te2e4    90%\n\td2d4    10%\n");
@@ -187,7 +191,7 @@ TEST_F(Probe, WithoutABookOrWithTheBookOffThereIsNoMove) {
   EXPECT_EQ(probe(), "");
   EXPECT_EQ(output, "no book.bin file\n");
   use_book({rec({}, "e4", 10)});
-  shell::settings.flags &= ~shell::FLAG_BOOK;
+  frame::settings.flags &= ~frame::FLAG_BOOK;
   EXPECT_EQ(probe(), "");
   EXPECT_EQ(output, "");
   output = testing_support::capture_stdout([] { book::book_status(); });

@@ -70,14 +70,14 @@ TEST_F(Endgame, PawnEndingsCentraliseTheKings) {
 
 TEST_F(Endgame, LazyExitLeavesCounterAndMargin) {
   EXPECT_EQ(score("4k3/8/8/8/8/8/4P3/4K3 w - -", eval::PHASE_PAWN_ENDING, 201, 400), 100);
-  EXPECT_EQ(search::search_stats.full_eval_count, 0);
-  EXPECT_EQ(search::search_stats.pawn_misses, 0u);
+  EXPECT_EQ(eval::eval_stats.full_eval_count, 0);
+  EXPECT_EQ(eval::eval_stats.pawn_misses, 0u);
   EXPECT_EQ(eval::lazy_margin, 100);
   EXPECT_EQ(eval::evaluate(200, 400), 81);  // 100 + 100 is not below 200
-  EXPECT_EQ(search::search_stats.full_eval_count, 1);
+  EXPECT_EQ(eval::eval_stats.full_eval_count, 1);
   // Pawnless endings are never lazy and do not count as full evaluations.
   EXPECT_EQ(score("7R/8/8/8/3K4/8/8/k7 w - -", eval::PHASE_PAWNLESS_ENDING, 1000, 2000), 510);
-  EXPECT_EQ(search::search_stats.full_eval_count, 0);
+  EXPECT_EQ(eval::eval_stats.full_eval_count, 0);
 }
 
 TEST_F(Endgame, Traces) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 #include "support/test_support.h"
 
 using testing_support::setup;
@@ -21,7 +21,7 @@ class Evaluate : public ::testing::Test {
   void TearDown() override {
     eval::game_phase = eval::PHASE_MIDDLEGAME;
     eval::trace = false;
-    shell::settings.flags &= ~shell::FLAG_FULLEVAL;
+    frame::settings.flags &= ~frame::FLAG_FULLEVAL;
   }
   static int wide(const char* fen) {
     setup(fen);
@@ -89,14 +89,14 @@ TEST_F(Evaluate, LazyExitIsStrictAndLeavesCountersAndMargin) {
   setup(BISHOPS_FEN);
   ASSERT_EQ(eval::lazy_margin, 100);
   EXPECT_EQ(eval::evaluate(0, 239), 340);  // 340 - 100 > 239
-  EXPECT_EQ(search::search_stats.eval_count, 1);
-  EXPECT_EQ(search::search_stats.full_eval_count, 0);
-  EXPECT_EQ(search::search_stats.pawn_misses + search::search_stats.pawn_hits, 0u);
+  EXPECT_EQ(eval::eval_stats.eval_count, 1);
+  EXPECT_EQ(eval::eval_stats.full_eval_count, 0);
+  EXPECT_EQ(eval::eval_stats.pawn_misses + eval::eval_stats.pawn_hits, 0u);
   EXPECT_EQ(eval::evaluate(0, 240), 343);  // 240 is not exceeded: full evaluation
   EXPECT_EQ(eval::evaluate(441, WIDE), 340);  // 340 + 100 < 441
   EXPECT_EQ(eval::evaluate(440, WIDE), 343);
-  EXPECT_EQ(search::search_stats.eval_count, 4);
-  EXPECT_EQ(search::search_stats.full_eval_count, 2);
+  EXPECT_EQ(eval::eval_stats.eval_count, 4);
+  EXPECT_EQ(eval::eval_stats.full_eval_count, 2);
   EXPECT_EQ(eval::lazy_margin, 100);
 
   setup("n3k3/8/8/8/8/8/8/2B1KB2 b - -");
@@ -105,10 +105,10 @@ TEST_F(Evaluate, LazyExitIsStrictAndLeavesCountersAndMargin) {
 }
 
 TEST_F(Evaluate, FullEvalSettingTurnsTheLazyExitOff) {
-  shell::settings.flags |= shell::FLAG_FULLEVAL;
+  frame::settings.flags |= frame::FLAG_FULLEVAL;
   setup(BISHOPS_FEN);
   EXPECT_EQ(eval::evaluate(0, 200), 343);
-  EXPECT_EQ(search::search_stats.full_eval_count, 1);
+  EXPECT_EQ(eval::eval_stats.full_eval_count, 1);
 }
 
 TEST_F(Evaluate, LazyMarginKeepsTheLargestCorrectionUntilSetUp) {

@@ -1,11 +1,10 @@
 // Pawn structure: every term with its amount, both colours, the file and weak/passed masks,
-// and the pawn hash with its packed score.
+// and the pawn hash with its packed score and its poisoned slot 0.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "eval/eval.h"
-#include "search/search.h"
 #include "support/test_support.h"
 
 using testing_support::setup;
@@ -26,9 +25,9 @@ PawnResult pawns_of_current() {
   return {score, white_files, black_files, masks};
 }
 
-const search::pawn_entry& slot_of_current() {
+const eval::pawn_entry& slot_of_current() {
   const board::Key key = board::ply_states[board::ply].pawn_key;
-  return search::ptable[board::key_word0(key) & search::ptable_sizemask];
+  return eval::ptable[board::key_word0(key) & eval::ptable_sizemask];
 }
 
 struct PawnCase {
@@ -73,15 +72,15 @@ TEST(Pawns, StructureTermsAndMasks) {
 TEST(Pawns, SamePawnsComeFromTheHashWithoutTrace) {
   setup(board::START_EPD);
   const PawnResult first = pawns_of_current();
-  EXPECT_EQ(search::search_stats.pawn_misses, 1u);
-  EXPECT_EQ(search::search_stats.pawn_hits, 0u);
+  EXPECT_EQ(eval::eval_stats.pawn_misses, 1u);
+  EXPECT_EQ(eval::eval_stats.pawn_hits, 0u);
   testing_support::play("Nf3");
   eval::trace = true;
   PawnResult second{};
   const std::string out = testing_support::capture_stdout([&] { second = pawns_of_current(); });
   eval::trace = false;
   EXPECT_EQ(out, "");
-  EXPECT_EQ(search::search_stats.pawn_hits, 1u);
+  EXPECT_EQ(eval::eval_stats.pawn_hits, 1u);
   EXPECT_EQ(second.score, first.score);
   EXPECT_EQ(second.white_files, 0xffu);
   EXPECT_EQ(second.black_files, 0xffu);
@@ -90,25 +89,50 @@ TEST(Pawns, SamePawnsComeFromTheHashWithoutTrace) {
 TEST(Pawns, NegativeScoreIsPackedIntoTwelveBits) {
   setup("4k3/8/8/8/8/8/P2P4/4K3 w - -");
   EXPECT_EQ(pawns_of_current().score, -37);
-  const search::pawn_entry& e = slot_of_current();
+  const eval::pawn_entry& e = slot_of_current();
   EXPECT_EQ(e.word2 & 0xfff, 2011u);
   EXPECT_EQ(e.word2 & 0xf000, 0u);
   EXPECT_EQ(e.word2 >> 16, 0x0009u);
   EXPECT_EQ(pawns_of_current().score, -37);
-  EXPECT_EQ(search::search_stats.pawn_hits, 1u);
+  EXPECT_EQ(eval::eval_stats.pawn_hits, 1u);
 }
 
 TEST(Pawns, StoredScoresAtTheEndsOfTheRangeComeBack) {
   setup("4k3/8/8/8/8/8/P7/4K3 w - -");
   const board::Key key = board::ply_states[board::ply].pawn_key;
   for (int score : {-2048, 2047, 0}) {
-    search::ph_store(key, uint32_t(score + 2048) | (0x40u << 16) | (0x81u << 24), 0x12345678);
+    eval::ph_store(key, uint32_t(score + 2048) | (0x40u << 16) | (0x81u << 24), 0x12345678);
     const PawnResult r = pawns_of_current();
     EXPECT_EQ(r.score, score);
     EXPECT_EQ(r.white_files, 0x40u);
     EXPECT_EQ(r.black_files, 0x81u);
     EXPECT_EQ(r.masks, 0x12345678u);
   }
+}
+
+TEST(PawnTable, KeyZeroMissesAfterClearing) {
+  uint32_t word2 = 7, word3 = 7;
+  ASSERT_EQ(eval::clear_ptable(), 1);
+  EXPECT_EQ(eval::ptable[0].key[0], 0u);
+  EXPECT_EQ(eval::ptable[0].key[1], 0xffffffffu);
+  EXPECT_EQ(eval::ph_probe(0, &word2, &word3), 0);
+  EXPECT_EQ(word2, 0u);
+  EXPECT_EQ(word3, 0u);
+  EXPECT_EQ(eval::ph_store(0, 0x12, 0x34), 1);
+  EXPECT_EQ(eval::ph_probe(0, &word2, &word3), 1);
+  EXPECT_EQ(word2, 0x12u);
+  EXPECT_EQ(word3, 0x34u);
+  // Keys sharing word 0 replace each other.
+  const board::Key other = board::make_key(0, 5);
+  eval::ph_store(other, 1, 2);
+  EXPECT_EQ(eval::ph_probe(0, &word2, &word3), 0);
+  EXPECT_EQ(eval::ph_probe(other, &word2, &word3), 1);
+
+  const uint32_t mask = eval::ptable_sizemask;
+  eval::ptable_sizemask = 0;
+  EXPECT_EQ(eval::clear_ptable(), 0);  // no table yet
+  eval::ptable_sizemask = mask;
+  eval::clear_ptable();
 }
 
 TEST(Pawns, TraceOfAMiss) {

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "frame/frame.h"
 #include "fuzz/fuzz_support.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -33,8 +34,8 @@ void build(void* argument) {
 void play_from_book() {
   fuzz::reset_engine();
   if (!book::open_book("book.bin", &book::book_file)) fuzz::fail("the new book cannot be opened");
-  shell::settings.flags |= shell::FLAG_BOOK;
-  for (int n = 0; n < 12 && book::book_probe(); ++n) {
+  frame::settings.flags |= frame::FLAG_BOOK;
+  for (int n = 0; n < 12 && shell::game_book_probe(); ++n) {
     board::move_entry move = search::pv[0][0];
     if (!shell::make_user_move(shell::the_game, move)) fuzz::fail("the book gave an illegal move");
   }

@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "frame/frame.h"
 #include "fuzz/fuzz_support.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file("book.bin", file.data(), file.size());
   }
   if (!book::open_book("book.bin", &book::book_file)) fuzz::fail("the book cannot be opened");
-  shell::settings.flags |= shell::FLAG_BOOK;
+  frame::settings.flags |= frame::FLAG_BOOK;
   book::book_strategy = int8_t(data[0]);
   book::book_accept_mask = word_at(data + 2);
   book::book_reject_mask = word_at(data + 6);
@@ -63,15 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int opening_plies = (data[1] >> 2) & 7;
   for (int i = 0; i < opening_plies; ++i) play_san(OPENING[i]);
   if (data[1] & 2) {
-    shell::search_state = shell::STATE_ANALYSING;
-    book::book_probe();
-    shell::search_state = shell::STATE_IDLE;
+    frame::search_state = frame::STATE_ANALYSING;
+    shell::game_book_probe();
+    frame::search_state = frame::STATE_IDLE;
     book::book_status();
     return 0;
   }
   for (int n = 0; n < 8; ++n) {
     std::memset(search::pv, 0, sizeof search::pv);
-    if (!book::book_probe()) break;
+    if (!shell::game_book_probe()) break;
     board::move_entry move = search::pv[0][0];
     // An answer without a move leaves the choice to the search, as the game loop would.
     if (move.move == 0) break;

@@ -4,9 +4,8 @@
 // read a front end. play() runs until the input is used up: the engine then ends through its
 // end-of-input report, or earlier through "quit". Any other end of the program is a fault.
 //
-// Searches are kept short: the link routes search::iterate and search::search through the
-// wrappers below (-Wl,--wrap), which cut every search to two plies and, from the second ply
-// on, make the search look for input at every node, as a long search does.
+// Searches are kept short: search::iteration_hook cuts every search to two plies and makes the
+// second look for input at its first node, as a long search does.
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,26 +14,22 @@
 #include <string>
 
 #include "board/board.h"
+#include "eval/eval.h"
+#include "frame/frame.h"
 #include "fuzz/fuzz_support.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
-extern "C" int __real__ZN6search7iterateEiiPi(int max_depth, int mode, int* depth_stats);
-extern "C" int __real__ZN6search6searchEiiii(int alpha, int beta, int depth, int first);
+namespace {
 
-extern "C" int __wrap__ZN6search7iterateEiiPi(int max_depth, int mode, int* depth_stats) {
-  return __real__ZN6search7iterateEiiPi(max_depth < 2 ? max_depth : 2, mode, depth_stats);
-}
-
-extern "C" int __wrap__ZN6search6searchEiiii(int alpha, int beta, int depth, int first) {
-  // Only the root calls from iterate come through here; the first ply is searched undisturbed.
-  auto& stats = search::search_stats;
+// The first ply is searched undisturbed; the second polls at once; there is no third.
+bool two_plies(int depth) {
+  if (depth > 2) return false;
+  auto& stats = eval::eval_stats;
   if (depth > 1 && stats.eval_count <= search::time_settings.poll_evals)
     stats.eval_count = search::time_settings.poll_evals + 1;
-  return __real__ZN6search6searchEiiii(alpha, beta, depth, first);
+  return true;
 }
-
-namespace {
 
 // Lines that would make a run slow or read outside the scratch directory are left out:
 // bogomips measures the machine for a second, and device files never end.
@@ -49,6 +44,7 @@ void run_play(void*) { shell::play(); }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::start_engine(argc, argv);
+  search::iteration_hook = two_plies;
   return 0;
 }
 
@@ -64,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::clearerr(stdin);
 
   fuzz::reset_engine();
-  shell::settings.flags |= shell::FLAG_FORCE;
-  shell::settings.max_depth = 1;
+  frame::settings.flags |= frame::FLAG_FORCE;
+  frame::settings.max_depth = 1;
   std::remove("book.bin");
 
   const int status = fuzz::run_catching_exit(run_play, nullptr);

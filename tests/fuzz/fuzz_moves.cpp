@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "fuzz/fuzz_support.h"
+#include "search/search.h"
 #include "shell/shell.h"
 
 namespace {
@@ -38,9 +39,10 @@ void play_line(const char* line) {
   }
   const int id = shell::parse_command(line);
   if (id < 0 || id >= shell::COMMAND_COUNT) fuzz::fail("command id out of range");
-  if (id == 0 && shell::command_error != 1 && shell::command_error != 2 && shell::command_error != 32)
+  const int error = shell::command_error;
+  if (id == shell::CMD_UNKNOWN && error != shell::ERR_UNKNOWN && error != shell::ERR_AMBIGUOUS && error != shell::ERR_EMPTY)
     fuzz::fail("an unrecognised line without a reason");
-  if (id != 0 && shell::command_error != 0) fuzz::fail("a recognised command with an error");
+  if (id != shell::CMD_UNKNOWN && error != shell::ERR_NONE) fuzz::fail("a recognised command with an error");
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char why[128];
   if (check_position_text(first.c_str(), why, sizeof why)) {
     std::string copy = first;
-    SetUpBoard(copy.data());
+    search::new_position(copy.data());
     shell::mark_setup(shell::the_game);
     at = first_end == std::string::npos ? text.size() : first_end + 1;
   }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "book/book.h"
+#include "frame/frame.h"
 #include "fuzz/fuzz_support.h"
 #include "harness/harness.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status != -1 && status != 0) fuzz::fail("the options ended the program with an error status");
   if (status == -1 && run.result != 1 && run.result != -1) fuzz::fail("read_options answered neither 1 nor -1");
 
-  const shell::Settings& s = shell::settings;
+  const frame::Settings& s = frame::settings;
   if (strnlen(s.test_file, sizeof s.test_file) == sizeof s.test_file) fuzz::fail("test file name not ended");
-  if (s.test_mode < shell::TEST_NONE || s.test_mode > shell::TEST_BENCH) fuzz::fail("test mode out of range");
+  if (s.test_mode < frame::TEST_NONE || s.test_mode > frame::TEST_BENCH) fuzz::fail("test mode out of range");
   if (s.hash_exponent < 0) fuzz::fail("negative table exponent");
   if (search::time_settings.move_time < 0) fuzz::fail("negative time per move");
   return 0;

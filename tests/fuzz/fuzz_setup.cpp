@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "fuzz/fuzz_support.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -19,7 +20,7 @@ struct SetUpRun {
   std::vector<char> text;
 };
 
-void set_up(void* argument) { SetUpBoard(static_cast<SetUpRun*>(argument)->text.data()); }
+void set_up(void* argument) { search::new_position(static_cast<SetUpRun*>(argument)->text.data()); }
 
 void require_consistent(const char* where) {
   char why[128];
@@ -94,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (queens(ply_states[0].material[0]) > 1 || queens(ply_states[0].material[1]) > 1) return 0;
   search::clear_search_stats();
   search::time_settings.start_time = int32_t(search::clock_cs());
-  search::iterate(1, shell::STATE_THINKING, nullptr);
-  shell::search_state = shell::STATE_IDLE;
+  search::iterate(1, frame::STATE_THINKING, nullptr);
+  frame::search_state = frame::STATE_IDLE;
   if (ply != 0) fuzz::fail("the search did not come back to the root");
   require_consistent("after the search");
   return 0;

@@ -14,6 +14,8 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -95,25 +97,26 @@ void start_engine(int* argc, char*** argv) {
     close(null_fd);
     // libFuzzer and the sanitizers write to descriptor 2 itself; only the engine's stream goes.
     stderr = std::fopen("/dev/null", "w");
-    shell::log_file_name = "/dev/null";
+    frame::log_file_name = "/dev/null";
   }
   // The pending-input test and the readers rely on stdio not reading ahead, as in main().
   std::setvbuf(stdin, nullptr, _IONBF, 0);
 
-  shell::set_defaults();
+  frame::set_defaults();
+  search::input_hook = shell::poll_input;
   board::init_hash_keys();
-  shell::settings.hash_exponent = 10;
-  if (search::init_transref_table(10) != 0 || search::init_pawn_table() != 0) fail("no hash tables");
+  frame::settings.hash_exponent = 10;
+  if (search::init_transref_table(10) != 0 || eval::init_pawn_table() != 0) fail("no hash tables");
   reset_engine();
 }
 
 void reset_engine() {
-  shell::set_defaults();
-  shell::settings.hash_exponent = 10;
-  shell::settings.flags &= ~shell::FLAG_BOOK;
-  shell::search_state = shell::STATE_IDLE;
-  shell::stop_search = 0;
-  shell::saved_command = 0;
+  frame::set_defaults();
+  frame::settings.hash_exponent = 10;
+  frame::settings.flags &= ~frame::FLAG_BOOK;
+  frame::search_state = frame::STATE_IDLE;
+  frame::stop_search = 0;
+  frame::saved_command = 0;
   shell::input_pending = 0;
   search::null_move_made = 0;
   search::time_settings = search::TimeSettings{};
@@ -124,7 +127,7 @@ void reset_engine() {
   book::book_reject_mask = 0x3;
   book::book_min_played = 1;
   book::book_min_fraction = 0.005f;
-  board::SetUpBoard(nullptr);
+  search::new_position(nullptr);
   if (!shell::init_the_game(&shell::the_game)) fail("no game record");
 }
 

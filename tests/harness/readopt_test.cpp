@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
-#include "shell/shell.h"
 #include "support/test_support.h"
 
 namespace {
 
-using shell::settings;
+using frame::settings;
 
 // Runs read_options over a fresh settings record, as start-up does.
 int read(std::vector<std::string> args) {
-  shell::set_defaults();
+  frame::set_defaults();
   search::time_settings.move_time = 0;
   args.insert(args.begin(), "morvelin");
   std::vector<char*> argv;
@@ -33,22 +33,22 @@ struct ModeCase {
 
 TEST(ReadOptions, TestWordsAndFileSelectTheMode) {
   const ModeCase cases[] = {
-      {{"--test", "solve"}, shell::TEST_SOLVE},
-      {{"-tsolve"}, shell::TEST_SOLVE},
-      {{"--te", "solve"}, shell::TEST_SOLVE},
-      {{"--test=see"}, shell::TEST_SEE},
-      {{"-t", "eval"}, shell::TEST_EVAL},
-      {{"-t", "search"}, shell::TEST_SEARCH},
-      {{"-t", "movegen"}, shell::TEST_MOVEGEN},
-      {{"-t", "make"}, shell::TEST_MAKE},
-      {{"-t", "perft"}, shell::TEST_SOLVE},
-      {{"-t", "Solve"}, shell::TEST_SOLVE},
-      {{"-f", "suite.epd"}, shell::TEST_SOLVE},
-      {{"-t", "see", "-f", "suite.epd"}, shell::TEST_SEE},
-      {{"-f", "suite.epd", "-t", "make"}, shell::TEST_MAKE},
-      {{"--bench"}, shell::TEST_BENCH},
-      {{"--be"}, shell::TEST_BENCH},
-      {{}, shell::TEST_NONE},
+      {{"--test", "solve"}, frame::TEST_SOLVE},
+      {{"-tsolve"}, frame::TEST_SOLVE},
+      {{"--te", "solve"}, frame::TEST_SOLVE},
+      {{"--test=see"}, frame::TEST_SEE},
+      {{"-t", "eval"}, frame::TEST_EVAL},
+      {{"-t", "search"}, frame::TEST_SEARCH},
+      {{"-t", "movegen"}, frame::TEST_MOVEGEN},
+      {{"-t", "make"}, frame::TEST_MAKE},
+      {{"-t", "perft"}, frame::TEST_SOLVE},
+      {{"-t", "Solve"}, frame::TEST_SOLVE},
+      {{"-f", "suite.epd"}, frame::TEST_SOLVE},
+      {{"-t", "see", "-f", "suite.epd"}, frame::TEST_SEE},
+      {{"-f", "suite.epd", "-t", "make"}, frame::TEST_MAKE},
+      {{"--bench"}, frame::TEST_BENCH},
+      {{"--be"}, frame::TEST_BENCH},
+      {{}, frame::TEST_NONE},
   };
   for (const ModeCase& c : cases) {
     std::string line;
@@ -89,20 +89,20 @@ TEST(ReadOptions, NumbersReadAsAtoiAndAtof) {
   for (const auto& t : tables) {
     EXPECT_EQ(read({"--transref", t.arg}), 1) << t.arg;
     EXPECT_EQ(settings.hash_exponent, t.exponent) << t.arg;
-    EXPECT_EQ(shell::flag(shell::FLAG_TRANSREF), t.table) << t.arg;
+    EXPECT_EQ(frame::flag(frame::FLAG_TRANSREF), t.table) << t.arg;
   }
 }
 
 TEST(ReadOptions, SwitchesChangeOnlyTheirFlag) {
   struct { std::vector<std::string> args; unsigned set, cleared; } cases[] = {
-      {{"--fulleval"}, shell::FLAG_FULLEVAL, 0},
-      {{"--nokiller"}, 0, shell::FLAG_KILLERS},
-      {{"--null"}, 0, shell::FLAG_NULLMOVE},
-      {{"-p"}, 0, shell::FLAG_PONDER},
-      {{"--ponder"}, 0, shell::FLAG_PONDER},
-      {{"-x"}, shell::FLAG_XBOARD, 0},
-      {{"--xb"}, shell::FLAG_XBOARD, 0},
-      {{"--book", "off"}, 0, shell::FLAG_BOOK},
+      {{"--fulleval"}, frame::FLAG_FULLEVAL, 0},
+      {{"--nokiller"}, 0, frame::FLAG_KILLERS},
+      {{"--null"}, 0, frame::FLAG_NULLMOVE},
+      {{"-p"}, 0, frame::FLAG_PONDER},
+      {{"--ponder"}, 0, frame::FLAG_PONDER},
+      {{"-x"}, frame::FLAG_XBOARD, 0},
+      {{"--xb"}, frame::FLAG_XBOARD, 0},
+      {{"--book", "off"}, 0, frame::FLAG_BOOK},
       {{"--book", "off", "--book", "on"}, 0, 0},
       {{"--verbose", "3"}, 0, 0},
   };
@@ -117,7 +117,7 @@ TEST(ReadOptions, MissingBookFileTurnsTheBookOff) {
   EXPECT_EQ(read({"--book", "no-such-book.bin"}), 1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Unable to open (rb) book file: no-such-book.bin"), std::string::npos);
-  EXPECT_FALSE(shell::flag(shell::FLAG_BOOK));
+  EXPECT_FALSE(frame::flag(frame::FLAG_BOOK));
 }
 
 TEST(ReadOptions, ProblemsGiveMinusOne) {
@@ -141,7 +141,7 @@ TEST(ReadOptions, LaterOptionsAreNotReadAfterAProblem) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(read({"--bogus", "--null"}), -1);
   testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(shell::flag(shell::FLAG_NULLMOVE));
+  EXPECT_TRUE(frame::flag(frame::FLAG_NULLMOVE));
 }
 
 TEST(ReadOptions, LeftoverWordsAreListed) {
@@ -149,7 +149,7 @@ TEST(ReadOptions, LeftoverWordsAreListed) {
   EXPECT_EQ(read({"first", "--null", "second"}), -1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("non-option ARGV-elements: \nfirst \nsecond \n"), std::string::npos) << err;
-  EXPECT_FALSE(shell::flag(shell::FLAG_NULLMOVE));  // options after a word are still read
+  EXPECT_FALSE(frame::flag(frame::FLAG_NULLMOVE));  // options after a word are still read
 }
 
 TEST(ReadOptions, TestFileNameMustFitItsField) {
@@ -162,7 +162,7 @@ TEST(ReadOptions, TestFileNameMustFitItsField) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("refused"), std::string::npos);
   EXPECT_EQ(settings.test_file[0], '\0');
-  EXPECT_EQ(settings.test_mode, shell::TEST_NONE);
+  EXPECT_EQ(settings.test_mode, frame::TEST_NONE);
 }
 
 TEST(PrintUsage, TimeOptionSaysSeconds) {

@@ -2,8 +2,8 @@
 // table cut-offs, and the bounds that keep deep lines inside the tables.
 #include <gtest/gtest.h>
 
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 #include "search/search_fixture.h"
 #include "support/test_support.h"
 
@@ -97,7 +97,7 @@ TEST_F(Search, TableCutOffsNeedDepth) {
 TEST_F(Search, DeepLinesStayInsideTheTables) {
   prepare("4k3/8/8/8/8/8/8/R3K3 w - -");
   time_settings.move_time = 3;  // the search stops on time well before depth 200
-  const int score = iterate(200, shell::STATE_THINKING, nullptr);
+  const int score = iterate(200, frame::STATE_THINKING, nullptr);
   EXPECT_GT(score, 0);
   EXPECT_EQ(ply, 0);
   time_settings.move_time = 100;

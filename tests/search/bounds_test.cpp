@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 #include "search/search_fixture.h"
 #include "support/test_support.h"
 
@@ -64,12 +64,12 @@ TEST_F(Bounds, AMoveStackWithoutRoomEndsTheLine) {
 TEST_F(Bounds, ASearchPastTwoToTheThirtyFirstEvaluationsStillPolls) {
   prepare("4k3/8/8/8/8/8/8/R3K3 w - -");
   // Some ten minutes of analysis: the counters have left 32 bits behind.
-  search_stats.eval_count = (int64_t(1) << 32) + 5;
+  eval::eval_stats.eval_count = (int64_t(1) << 32) + 5;
   search_stats.search_nodes = int64_t(1) << 32;
   time_settings.poll_evals = int64_t(1) << 32;
   time_settings.deadline = int32_t(clock_cs());
   search::search(-INFINITE_SCORE, INFINITE_SCORE, 4, 0);
-  EXPECT_EQ(shell::stop_search, 1) << "the clock was looked at and the search stopped";
+  EXPECT_EQ(frame::stop_search, 1) << "the clock was looked at and the search stopped";
   EXPECT_EQ(search_stats.search_nodes, (int64_t(1) << 32) + 1);
 }
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 #include "support/test_support.h"
 
 using namespace search;
@@ -11,14 +11,14 @@ using namespace search;
 namespace {
 
 TEST(Iterate, FailHighIsResearchedAndAnnounced) {
-  const unsigned flags = shell::settings.flags;
-  shell::settings.flags |= shell::FLAG_POST;
+  const unsigned flags = frame::settings.flags;
+  frame::settings.flags |= frame::FLAG_POST;
   testing_support::setup("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
   time_settings.start_time = int32_t(clock_cs());
   int score = 0;
-  const std::string out = testing_support::capture_stdout([&] { score = iterate(2, shell::STATE_THINKING, nullptr); });
-  shell::search_state = shell::STATE_IDLE;
-  shell::settings.flags = flags;
+  const std::string out = testing_support::capture_stdout([&] { score = iterate(2, frame::STATE_THINKING, nullptr); });
+  frame::search_state = frame::STATE_IDLE;
+  frame::settings.flags = flags;
   EXPECT_EQ(score, MATE_SCORE - 1);
   // Depth 1 ends in the quiescence search and cannot see the mate; depth 2 fails high on it.
   EXPECT_NE(out.find(" 2+ "), std::string::npos) << out;
@@ -30,14 +30,14 @@ TEST(Iterate, FailHighIsResearchedAndAnnounced) {
 
 TEST(Iterate, ZeroDepthSearchesNothing) {
   testing_support::setup(board::START_EPD);
-  EXPECT_EQ(iterate(0, shell::STATE_THINKING, nullptr), 0);
-  shell::search_state = shell::STATE_IDLE;
+  EXPECT_EQ(iterate(0, frame::STATE_THINKING, nullptr), 0);
+  frame::search_state = frame::STATE_IDLE;
   EXPECT_EQ(max_depth_reached, 1);
   EXPECT_EQ(iterate_reason, 0);
 }
 
 TEST(Iterate, GamePhaseAndNullMoveFromRootMaterial) {
-  const unsigned flags = shell::settings.flags;
+  const unsigned flags = frame::settings.flags;
   struct Case {
     const char* fen;
     int phase;
@@ -49,12 +49,12 @@ TEST(Iterate, GamePhaseAndNullMoveFromRootMaterial) {
   };
   for (const Case& c : cases) {
     testing_support::setup(c.fen);
-    shell::settings.flags |= shell::FLAG_NULLMOVE;
+    frame::settings.flags |= frame::FLAG_NULLMOVE;
     set_game_phase();
     EXPECT_EQ(eval::game_phase, c.phase) << c.fen;
-    EXPECT_EQ(shell::flag(shell::FLAG_NULLMOVE), c.null_move) << c.fen;
+    EXPECT_EQ(frame::flag(frame::FLAG_NULLMOVE), c.null_move) << c.fen;
   }
-  shell::settings.flags = flags;
+  frame::settings.flags = flags;
 }
 
 // A search of fixed depth is deterministic: the node count is a signature of the search.
@@ -62,8 +62,8 @@ TEST(Iterate, FixedDepthVisitsTheSameNodesEveryRun) {
   auto nodes = [] {
     testing_support::setup("r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - - bm Bf5; id BK.12");
     time_settings.move_time = 10000;
-    iterate(5, shell::STATE_THINKING, nullptr);
-    shell::search_state = shell::STATE_IDLE;
+    iterate(5, frame::STATE_THINKING, nullptr);
+    frame::search_state = frame::STATE_IDLE;
     time_settings.move_time = 100;
     return search_stats.search_nodes + search_stats.quies_nodes;
   };

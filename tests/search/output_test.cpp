@@ -1,8 +1,9 @@
 // Thinking lines in console and XBoard form, and the statistics report.
 #include <gtest/gtest.h>
 
+#include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 #include "support/test_support.h"
 
 using namespace search;
@@ -13,14 +14,14 @@ namespace {
 class Thinking : public ::testing::Test {
  protected:
   void SetUp() override {
-    flags_ = shell::settings.flags;
-    shell::settings.flags |= shell::FLAG_POST;
-    shell::settings.flags &= ~shell::FLAG_XBOARD;
+    flags_ = frame::settings.flags;
+    frame::settings.flags |= frame::FLAG_POST;
+    frame::settings.flags &= ~frame::FLAG_XBOARD;
     for (auto& row : pv) row[0] = move_entry{};
     clear_search_stats();
-    search_stats.eval_count = 12345;
+    eval::eval_stats.eval_count = 12345;
   }
-  void TearDown() override { shell::settings.flags = flags_; }
+  void TearDown() override { frame::settings.flags = flags_; }
   void line(std::initializer_list<uint32_t> moves) {
     int i = 0;
     for (uint32_t m : moves) {
@@ -47,7 +48,7 @@ TEST_F(Thinking, ConsoleForm) {
 }
 
 TEST_F(Thinking, XBoardFormGivesCentiseconds) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   line({E2E4, E7E5});
   EXPECT_EQ(print(5, LINE_ITERATION, 35, 1.0), "  5.     35  100    12345 T5 e2e4  e7e5  \n");
 }
@@ -63,7 +64,7 @@ TEST_F(Thinking, LongLinesTableMovesAndSilence) {
   EXPECT_EQ(print(2, 1, 0, 0), " 2.    0.00  0.00    12345     e2e4  e7e5  <HT>\n");
   line({});
   EXPECT_EQ(print(2, 1, 0, 0), " 2.    0.00  0.00    12345     \n");
-  shell::settings.flags &= ~shell::FLAG_POST;
+  frame::settings.flags &= ~frame::FLAG_POST;
   EXPECT_EQ(print(2, 1, 0, 0), "");
 }
 
@@ -72,12 +73,12 @@ TEST(SearchStats, ReportSurvivesAnEmptySearch) {
   const std::string out = testing_support::capture_stdout([] { print_search_stats(0); });
   EXPECT_NE(out.find("evals:0 (full:0 lazy:0.00%), time: 0.00 [0.00 Knps]"), std::string::npos) << out;
   EXPECT_NE(out.find("pawn hash: hits: 0 misses: 0 (0.000%)"), std::string::npos);
-  search_stats.eval_count = 100;
-  search_stats.full_eval_count = 25;
+  eval::eval_stats.eval_count = 100;
+  eval::eval_stats.full_eval_count = 25;
   search_stats.search_nodes = 1000;
   search_stats.quies_nodes = 3000;
-  search_stats.pawn_hits = 3;
-  search_stats.pawn_misses = 1;
+  eval::eval_stats.pawn_hits = 3;
+  eval::eval_stats.pawn_misses = 1;
   const std::string two = testing_support::capture_stdout([] { print_search_stats(2); });
   EXPECT_NE(two.find("evals:100 (full:25 lazy:75.00%), time: 2.00 [2.00 Knps]"), std::string::npos) << two;
   EXPECT_NE(two.find("quies: 0.0 million (75.00%)"), std::string::npos) << two;

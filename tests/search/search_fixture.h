@@ -5,22 +5,22 @@
 
 #include <cstdint>
 
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 #include "support/test_support.h"
 
 class SearchFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    flags_ = shell::settings.flags;
-    shell::settings.flags &= ~shell::FLAG_POST;
-    shell::search_state = shell::STATE_THINKING;
-    shell::stop_search = 0;
+    flags_ = frame::settings.flags;
+    frame::settings.flags &= ~frame::FLAG_POST;
+    frame::search_state = frame::STATE_THINKING;
+    frame::stop_search = 0;
   }
   void TearDown() override {
-    shell::settings.flags = flags_;
-    shell::search_state = shell::STATE_IDLE;
-    shell::stop_search = 0;
+    frame::settings.flags = flags_;
+    frame::search_state = frame::STATE_IDLE;
+    frame::stop_search = 0;
     board::ply = 0;
   }
   // Sets a position up as a search root, with no clock or input polls during the search.

@@ -1,5 +1,5 @@
-// The transposition and pawn tables: mate scores relative to the node, bounds, misses,
-// the switched-off table, the poisoned pawn slot 0 and the table sizes with their messages.
+// The transposition table: mate scores relative to the node, bounds, misses, the switched-off
+// table and the table sizes with their messages.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -9,15 +9,15 @@
 #include <sstream>
 #include <string>
 
+#include "frame/frame.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 using namespace search;
 
 namespace {
 
 std::string log_text() {
-  std::ifstream f(shell::log_file_name);
+  std::ifstream f(frame::log_file_name);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
@@ -43,7 +43,7 @@ class Transref : public ::testing::Test {
  protected:
   void TearDown() override {
     board::ply = 0;
-    shell::settings.flags |= shell::FLAG_TRANSREF;
+    frame::settings.flags |= frame::FLAG_TRANSREF;
   }
 };
 
@@ -99,7 +99,7 @@ TEST_F(Transref, BothKeyWordsMustMatchAndAStoreReplaces) {
 TEST_F(Transref, SwitchedOffTableAnswersNothingAndIsNotCleared) {
   const Key key = board::make_key(0x77, 0x99);
   tt_store(key, 0x2222, 55, 4, EXACT_VALUE);
-  shell::settings.flags &= ~shell::FLAG_TRANSREF;
+  frame::settings.flags &= ~frame::FLAG_TRANSREF;
   const Probe p = probe(key);
   EXPECT_EQ(p.result, -1);
   EXPECT_EQ(p.depth, -1);
@@ -107,35 +107,10 @@ TEST_F(Transref, SwitchedOffTableAnswersNothingAndIsNotCleared) {
   EXPECT_EQ(p.move, 0xdeadbeefu);
   EXPECT_EQ(p.score, -12345);
   EXPECT_EQ(clear_ttable(), 1);
-  shell::settings.flags |= shell::FLAG_TRANSREF;
+  frame::settings.flags |= frame::FLAG_TRANSREF;
   EXPECT_EQ(probe(key).score, 55);
   EXPECT_EQ(clear_ttable(), 1);
   EXPECT_EQ(probe(key).result, 0);
-}
-
-TEST_F(Transref, PawnKeyZeroMissesAfterClearing) {
-  uint32_t word2 = 7, word3 = 7;
-  ASSERT_EQ(clear_ptable(), 1);
-  EXPECT_EQ(ptable[0].key[0], 0u);
-  EXPECT_EQ(ptable[0].key[1], 0xffffffffu);
-  EXPECT_EQ(ph_probe(0, &word2, &word3), 0);
-  EXPECT_EQ(word2, 0u);
-  EXPECT_EQ(word3, 0u);
-  EXPECT_EQ(ph_store(0, 0x12, 0x34), 1);
-  EXPECT_EQ(ph_probe(0, &word2, &word3), 1);
-  EXPECT_EQ(word2, 0x12u);
-  EXPECT_EQ(word3, 0x34u);
-  // Keys sharing word 0 replace each other.
-  const Key other = board::make_key(0, 5);
-  ph_store(other, 1, 2);
-  EXPECT_EQ(ph_probe(0, &word2, &word3), 0);
-  EXPECT_EQ(ph_probe(other, &word2, &word3), 1);
-
-  const uint32_t mask = ptable_sizemask;
-  ptable_sizemask = 0;
-  EXPECT_EQ(clear_ptable(), 0);  // no table yet
-  ptable_sizemask = mask;
-  clear_ptable();
 }
 
 TEST_F(Transref, ExponentRangeAndDefault) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 #include "support/test_support.h"
@@ -21,13 +22,13 @@ struct Reply {
 class CommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell::set_defaults();
-    shell::search_state = shell::STATE_IDLE;
-    shell::stop_search = 0;
+    frame::set_defaults();
+    frame::search_state = frame::STATE_IDLE;
+    frame::stop_search = 0;
     testing_support::setup(board::START_EPD);
     ASSERT_EQ(shell::init_the_game(&shell::the_game), 1);
   }
-  void TearDown() override { shell::search_state = shell::STATE_IDLE; }
+  void TearDown() override { frame::search_state = frame::STATE_IDLE; }
 
   // Recognises and runs one input line as the reader does.
   Reply run(const std::string& line) {
@@ -117,11 +118,11 @@ TEST_F(CommandTest, StopRequestStandsEvenWhenRefused) {
   Reply r = run("?");
   EXPECT_EQ(r.result, -1);
   EXPECT_EQ(r.err, "Error (command not legal now): ?\n\n");
-  EXPECT_EQ(shell::stop_search, 1);
-  shell::stop_search = 0;
-  shell::search_state = shell::STATE_THINKING;
+  EXPECT_EQ(frame::stop_search, 1);
+  frame::stop_search = 0;
+  frame::search_state = frame::STATE_THINKING;
   EXPECT_EQ(run("?").result, 1);
-  EXPECT_EQ(shell::stop_search, 1);
+  EXPECT_EQ(frame::stop_search, 1);
 }
 
 TEST_F(CommandTest, WhatRunsWhileTheEngineIsBusy) {
@@ -130,52 +131,52 @@ TEST_F(CommandTest, WhatRunsWhileTheEngineIsBusy) {
     const char* line;
     int result;
   } cases[] = {
-      {shell::STATE_THINKING, "undo", 0},     {shell::STATE_THINKING, "new", 0},
-      {shell::STATE_THINKING, "quit", 0},     {shell::STATE_THINKING, "setboard 8/8", 0},
-      {shell::STATE_THINKING, "force", 0},    {shell::STATE_THINKING, "bd", 0},
-      {shell::STATE_THINKING, "go", -1},      {shell::STATE_THINKING, "bench", -1},
-      {shell::STATE_THINKING, "analyze", 0},  {shell::STATE_THINKING, "post", 1},
-      {shell::STATE_THINKING, "time 500", 1}, {shell::STATE_THINKING, "ping 2", 1},
-      {shell::STATE_THINKING, "easy", 1},     {shell::STATE_PONDERING, "go", 0},
-      {shell::STATE_PONDERING, "easy", 0},    {shell::STATE_PONDERING, "hard", 1},
-      {shell::STATE_PONDERING, "book", 0},    {shell::STATE_ANALYSING, "go", -1},
-      {shell::STATE_ANALYSING, "analyze", -1}, {shell::STATE_ANALYSING, "undo", 0},
-      {shell::STATE_THINKING, "exit", -1},    {shell::STATE_PONDERING, "white", 0},
+      {frame::STATE_THINKING, "undo", 0},     {frame::STATE_THINKING, "new", 0},
+      {frame::STATE_THINKING, "quit", 0},     {frame::STATE_THINKING, "setboard 8/8", 0},
+      {frame::STATE_THINKING, "force", 0},    {frame::STATE_THINKING, "bd", 0},
+      {frame::STATE_THINKING, "go", -1},      {frame::STATE_THINKING, "bench", -1},
+      {frame::STATE_THINKING, "analyze", 0},  {frame::STATE_THINKING, "post", 1},
+      {frame::STATE_THINKING, "time 500", 1}, {frame::STATE_THINKING, "ping 2", 1},
+      {frame::STATE_THINKING, "easy", 1},     {frame::STATE_PONDERING, "go", 0},
+      {frame::STATE_PONDERING, "easy", 0},    {frame::STATE_PONDERING, "hard", 1},
+      {frame::STATE_PONDERING, "book", 0},    {frame::STATE_ANALYSING, "go", -1},
+      {frame::STATE_ANALYSING, "analyze", -1}, {frame::STATE_ANALYSING, "undo", 0},
+      {frame::STATE_THINKING, "exit", -1},    {frame::STATE_PONDERING, "white", 0},
   };
   for (const auto& c : cases) {
-    shell::search_state = c.state;
-    const unsigned flags = shell::settings.flags;
+    frame::search_state = c.state;
+    const unsigned flags = frame::settings.flags;
     EXPECT_EQ(run(c.line).result, c.result) << c.line << " in state " << c.state;
     if (c.result == 0) {
-      EXPECT_EQ(shell::settings.flags, flags) << c.line;
+      EXPECT_EQ(frame::settings.flags, flags) << c.line;
     }
-    shell::search_state = shell::STATE_IDLE;
+    frame::search_state = frame::STATE_IDLE;
   }
   EXPECT_EQ(shell::the_game->count, 0);
 }
 
 TEST_F(CommandTest, FlagsAndSidesChangedByCommands) {
-  using shell::settings;
+  using frame::settings;
   run("nopost");
-  EXPECT_FALSE(shell::flag(shell::FLAG_POST));
+  EXPECT_FALSE(frame::flag(frame::FLAG_POST));
   run("xboard");
-  EXPECT_TRUE(shell::flag(shell::FLAG_XBOARD) && shell::flag(shell::FLAG_POST));
+  EXPECT_TRUE(frame::flag(frame::FLAG_XBOARD) && frame::flag(frame::FLAG_POST));
   run("easy");
-  EXPECT_FALSE(shell::flag(shell::FLAG_PONDER));
+  EXPECT_FALSE(frame::flag(frame::FLAG_PONDER));
   run("hard");
-  EXPECT_TRUE(shell::flag(shell::FLAG_PONDER));
+  EXPECT_TRUE(frame::flag(frame::FLAG_PONDER));
   run("ponder");
-  EXPECT_FALSE(shell::flag(shell::FLAG_PONDER));
+  EXPECT_FALSE(frame::flag(frame::FLAG_PONDER));
   run("ponder off");
-  EXPECT_FALSE(shell::flag(shell::FLAG_PONDER)) << "an argument changes nothing";
+  EXPECT_FALSE(frame::flag(frame::FLAG_PONDER)) << "an argument changes nothing";
   run("hash");
-  EXPECT_FALSE(shell::flag(shell::FLAG_TRANSREF));
+  EXPECT_FALSE(frame::flag(frame::FLAG_TRANSREF));
   run("hash");
-  EXPECT_TRUE(shell::flag(shell::FLAG_TRANSREF));
+  EXPECT_TRUE(frame::flag(frame::FLAG_TRANSREF));
   run("depth 4");
   EXPECT_EQ(settings.max_depth, 4);
   run("force");
-  EXPECT_TRUE(shell::flag(shell::FLAG_FORCE));
+  EXPECT_TRUE(frame::flag(frame::FLAG_FORCE));
   EXPECT_EQ(board::computer_color, board::BLACK);
   run("white");
   EXPECT_EQ(board::computer_color, board::WHITE);
@@ -183,9 +184,9 @@ TEST_F(CommandTest, FlagsAndSidesChangedByCommands) {
   EXPECT_EQ(board::computer_color, board::BLACK);
   run("go");
   EXPECT_EQ(board::computer_color, board::WHITE) << "go lets the engine play the side to move";
-  EXPECT_FALSE(shell::flag(shell::FLAG_FORCE));
+  EXPECT_FALSE(frame::flag(frame::FLAG_FORCE));
   run("fritz");
-  EXPECT_TRUE(shell::flag(shell::FLAG_KEEP_TABLES));
+  EXPECT_TRUE(frame::flag(frame::FLAG_KEEP_TABLES));
   EXPECT_EQ(run("reset").result, 1);
   run("new");
   EXPECT_EQ(settings.max_depth, 35);
@@ -193,11 +194,11 @@ TEST_F(CommandTest, FlagsAndSidesChangedByCommands) {
 }
 
 TEST_F(CommandTest, HashWithoutTableIsNotLegal) {
-  shell::settings.hash_exponent = 0;
+  frame::settings.hash_exponent = 0;
   Reply r = run("hash");
   EXPECT_EQ(r.result, -1);
   EXPECT_EQ(r.err, "Error (command not legal now): hash\n\n");
-  EXPECT_TRUE(shell::flag(shell::FLAG_TRANSREF));
+  EXPECT_TRUE(frame::flag(frame::FLAG_TRANSREF));
 }
 
 TEST_F(CommandTest, NameRatingAndResult) {
@@ -207,11 +208,11 @@ TEST_F(CommandTest, NameRatingAndResult) {
   EXPECT_EQ(shell::the_game->engine_rating, 2105);
   EXPECT_EQ(shell::the_game->opponent_rating, 1850);
   EXPECT_EQ(run("result 1-0 {White mates}").result, 1);
-  EXPECT_FALSE(shell::flag(shell::FLAG_PONDER));
+  EXPECT_FALSE(frame::flag(frame::FLAG_PONDER));
 }
 
 TEST_F(CommandTest, SetboardSetsUpOrRefusesKeepingThePosition) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   ASSERT_EQ(run("setboard 4k3/8/8/8/8/8/8/R3K3 b Q - 0 1").result, 1);
   EXPECT_EQ(board::turn, board::BLACK);
   EXPECT_EQ(board::computer_color, board::WHITE);
@@ -235,7 +236,7 @@ TEST_F(CommandTest, SetboardSetsUpOrRefusesKeepingThePosition) {
 }
 
 TEST_F(CommandTest, SetboardKeepsALevelControl) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   run("level 40 5 0");
   run("time 12345");
   run("setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
@@ -251,7 +252,7 @@ TEST_F(CommandTest, BoardDiagram) {
   EXPECT_EQ(out.substr(0, expected.size()), expected);
   EXPECT_NE(out.find(" |  r |  n |  b |  q |  k |  b |  n |  r |\n" + rule), std::string::npos);
   EXPECT_EQ(out.size(), rule.size() * 9 + 8 * std::string(" |    |    |    |    |    |    |    |    |\n").size());
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   EXPECT_EQ(run("bd").out, "");
 }
 
@@ -265,7 +266,7 @@ TEST_F(CommandTest, HelpTextIsComplete) {
 }
 
 TEST_F(CommandTest, UndoAndRemove) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   board::move_entry m{};
   for (const char* t : {"e4\n", "e5\n", "Nf3\n"}) {
     ASSERT_EQ(board::parse_san_move(t, m), 1);
@@ -284,10 +285,10 @@ TEST_F(CommandTest, UndoAndRemove) {
 TEST_F(CommandTest, BookWordsWithoutABook) {
   run("book off");
   EXPECT_EQ(run("book on").out, "No book loaded.\n");
-  EXPECT_FALSE(shell::flag(shell::FLAG_BOOK));
+  EXPECT_FALSE(frame::flag(frame::FLAG_BOOK));
   Reply r = run("book nosuch.bin");
   EXPECT_EQ(r.result, 1);
-  EXPECT_FALSE(shell::flag(shell::FLAG_BOOK));
+  EXPECT_FALSE(frame::flag(frame::FLAG_BOOK));
   EXPECT_NE(r.err.find("nosuch.bin"), std::string::npos);
 }
 

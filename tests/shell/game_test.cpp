@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame.h"
 #include "shell/shell.h"
 #include "support/test_support.h"
 
@@ -28,9 +29,9 @@ RepLists rep_lists() {
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell::set_defaults();
-    shell::settings.flags |= shell::FLAG_XBOARD;
-    shell::search_state = shell::STATE_IDLE;
+    frame::set_defaults();
+    frame::settings.flags |= frame::FLAG_XBOARD;
+    frame::search_state = frame::STATE_IDLE;
     testing_support::setup(board::START_EPD);
     ASSERT_EQ(shell::init_the_game(&shell::the_game), 1);
   }
@@ -167,10 +168,10 @@ TEST_F(GameTest, TwoHundredReversiblePliesKeepTheRepetitionListsInBounds) {
   EXPECT_EQ(board::rep_black_top, board::REP_LIST_SIZE);
   EXPECT_EQ(board::rep_list_black[board::REP_LIST_SIZE - 1], board::ply_states[0].hash_key);
   // The search meets the fifty-move rule at once and stays inside the lists.
-  shell::settings.flags &= ~shell::FLAG_POST;
+  frame::settings.flags &= ~frame::FLAG_POST;
   search::time_settings.start_time = int32_t(search::clock_cs());
-  EXPECT_EQ(search::iterate(4, shell::STATE_THINKING, nullptr), 0);
-  shell::search_state = shell::STATE_IDLE;
+  EXPECT_EQ(search::iterate(4, frame::STATE_THINKING, nullptr), 0);
+  frame::search_state = frame::STATE_IDLE;
   EXPECT_EQ(board::ply, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/frame.h"
 #include "shell/shell.h"
 #include "support/test_support.h"
 
@@ -21,26 +22,33 @@ struct CommandCase {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell::set_defaults();
-    shell::search_state = shell::STATE_IDLE;
+    frame::set_defaults();
+    frame::search_state = frame::STATE_IDLE;
     ASSERT_EQ(shell::init_the_game(&shell::the_game), 1);
     testing_support::setup(board::START_EPD);
   }
 };
 
 TEST_F(InputTest, CommandWordsExactAndByUniquePrefix) {
+  using namespace shell;
   const CommandCase cases[] = {
-      {"q\n", 13, 0},         {"quit\n", 13, 0},   {"x\n", 36, 0},         {"an\n", 39, 0},
-      {"ex\n", 40, 0},        {"bk\n", 44, 0},     {"book off\n", 18, 0},  {"o-o\n", 1, 0},
-      {"o-o-o\n", 2, 0},      {"?\n", 41, 0},      {".\n", 42, 0},         {"  ping 3\n", 43, 0},
-      {"b\n", 0, 2},          {"o\n", 0, 2},       {"e\n", 0, 2},          {"frog\n", 0, 1},
-      {"unknown\n", 0, 1},    {"\n", 0, 32},       {"   \t \n", 0, 32},     {"reset\n", 57, 0},
-      {"re\n", 0, 2},         {"rej\n", 56, 0},    {"setb 8/8\n", 34, 0},  {"E2E4\n", 0, 1},
+      {"q\n", CMD_QUIT, ERR_NONE},          {"quit\n", CMD_QUIT, ERR_NONE},
+      {"x\n", CMD_XBOARD, ERR_NONE},        {"an\n", CMD_ANALYZE, ERR_NONE},
+      {"ex\n", CMD_EXIT, ERR_NONE},         {"bk\n", CMD_BK, ERR_NONE},
+      {"book off\n", CMD_BOOK, ERR_NONE},   {"o-o\n", CMD_OO, ERR_NONE},
+      {"o-o-o\n", CMD_OOO, ERR_NONE},       {"?\n", CMD_MOVE_NOW, ERR_NONE},
+      {".\n", CMD_STATUS, ERR_NONE},        {"  ping 3\n", CMD_PING, ERR_NONE},
+      {"b\n", CMD_UNKNOWN, ERR_AMBIGUOUS},  {"o\n", CMD_UNKNOWN, ERR_AMBIGUOUS},
+      {"e\n", CMD_UNKNOWN, ERR_AMBIGUOUS},  {"frog\n", CMD_UNKNOWN, ERR_UNKNOWN},
+      {"unknown\n", CMD_UNKNOWN, ERR_UNKNOWN}, {"\n", CMD_UNKNOWN, ERR_EMPTY},
+      {"   \t \n", CMD_UNKNOWN, ERR_EMPTY}, {"reset\n", CMD_RESET, ERR_NONE},
+      {"re\n", CMD_UNKNOWN, ERR_AMBIGUOUS}, {"rej\n", CMD_REJECTED, ERR_NONE},
+      {"setb 8/8\n", CMD_SETBOARD, ERR_NONE}, {"E2E4\n", CMD_UNKNOWN, ERR_UNKNOWN},
   };
   ::testing::internal::CaptureStderr();
   for (const auto& c : cases) {
-    EXPECT_EQ(shell::parse_command(c.line), c.id) << c.line;
-    EXPECT_EQ(shell::command_error, c.error) << c.line;
+    EXPECT_EQ(parse_command(c.line), c.id) << c.line;
+    EXPECT_EQ(command_error, c.error) << c.line;
   }
   ::testing::internal::GetCapturedStderr();
 }
@@ -49,20 +57,17 @@ TEST_F(InputTest, AmbiguityWarningOnlyOutsideXboardMode) {
   ::testing::internal::CaptureStderr();
   shell::parse_command("b\n");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Ambiguous command.(b matches at least bd and book)\n");
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(shell::parse_command("b\n"), 0);
-  EXPECT_EQ(shell::command_error, 2);
+  EXPECT_EQ(shell::command_error, shell::ERR_AMBIGUOUS);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-TEST_F(InputTest, TableHasFiftyEightNamesInIdOrder) {
-  EXPECT_STREQ(shell::command_table[0], "unknown");
-  EXPECT_STREQ(shell::command_table[27], "go");
-  EXPECT_STREQ(shell::command_table[39], "analyze");
-  EXPECT_STREQ(shell::command_table[54], "protover");
-  EXPECT_STREQ(shell::command_table[57], "reset");
-  for (int id = 1; id < shell::COMMAND_COUNT; ++id) EXPECT_EQ(shell::parse_command(shell::command_table[id]), id);
+// Every name is read back as its own command, whatever longer names share its start.
+TEST_F(InputTest, EveryCommandNameIsReadAsItself) {
+  for (int id = 1; id < shell::COMMAND_COUNT; ++id)
+    EXPECT_EQ(shell::parse_command(shell::command_table[id].name), id) << shell::command_table[id].name;
 }
 
 struct CoordCase {
@@ -145,7 +150,7 @@ int read_from(const std::string& text, move_entry& m, std::string* err = nullptr
 }
 
 TEST_F(InputTest, ReaderSkipsCommandsAndIllegalMovesUntilAMove) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   move_entry m{};
   std::string err;
   std::string out = testing_support::capture_stdout([&] {
@@ -156,7 +161,7 @@ TEST_F(InputTest, ReaderSkipsCommandsAndIllegalMovesUntilAMove) {
   EXPECT_EQ(err, "Error (unknown command): frog\n\nIllegal move: e2e5  \n");
   EXPECT_EQ(read_from("e7e5\ng1f3\n", m), 0);
   EXPECT_EQ(m.move, board::make_move_word(0x06, 0x25));
-  EXPECT_EQ(read_from("force\ngo\n", m), 27);
+  EXPECT_EQ(read_from("force\ngo\n", m), shell::CMD_GO);
   EXPECT_EQ(m.move, 0u);
 }
 
@@ -167,7 +172,7 @@ TEST_F(InputTest, PromptAndEchoAtTheConsole) {
 }
 
 TEST_F(InputTest, LongLinesAreReadInPieces) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
+  frame::settings.flags |= frame::FLAG_XBOARD;
   move_entry m{};
   std::string err;
   // 127 characters, then the rest "zz" on its own, then a move.
@@ -179,19 +184,19 @@ TEST_F(InputTest, LongLinesAreReadInPieces) {
 }
 
 TEST_F(InputTest, CommandsThatMustWaitArePutAside) {
-  shell::settings.flags |= shell::FLAG_XBOARD;
-  shell::search_state = shell::STATE_ANALYSING;
+  frame::settings.flags |= frame::FLAG_XBOARD;
+  frame::search_state = frame::STATE_ANALYSING;
   move_entry m{};
   EXPECT_EQ(read_from("undo\n", m), 0) << "put aside";
-  EXPECT_EQ(shell::saved_command, 5);
-  shell::saved_command = 0;
-  shell::search_state = shell::STATE_IDLE;
+  EXPECT_EQ(frame::saved_command, shell::CMD_UNDO);
+  frame::saved_command = 0;
+  frame::search_state = frame::STATE_IDLE;
 }
 
 TEST(InputDeathTest, EndOfInputEndsTheProgram) {
   EXPECT_EXIT(
       {
-        shell::settings.flags |= shell::FLAG_XBOARD;
+        frame::settings.flags |= frame::FLAG_XBOARD;
         move_entry m{};
         std::FILE* f = fmemopen(const_cast<char*>("ping 1\n"), 7, "r");
         shell::fread_input(f, m);

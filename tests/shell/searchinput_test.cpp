@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "frame/frame.h"
 #include "shell/shell.h"
 #include "support/test_support.h"
 
@@ -20,7 +21,7 @@ class PipedInput : public ::testing::Test {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::clearerr(stdin);
     shell::input_pending = 0;
-    shell::search_state = shell::STATE_THINKING;
+    frame::search_state = frame::STATE_THINKING;
   }
   void TearDown() override {
     dup2(saved_, 0);
@@ -29,8 +30,8 @@ class PipedInput : public ::testing::Test {
     close(fds_[1]);
     std::clearerr(stdin);
     shell::input_pending = 0;
-    shell::search_state = shell::STATE_IDLE;
-    shell::stop_search = 0;
+    frame::search_state = frame::STATE_IDLE;
+    frame::stop_search = 0;
   }
   void type(const char* bytes, size_t size) { ASSERT_EQ(write(fds_[1], bytes, size), ssize_t(size)); }
   int fds_[2] = {-1, -1};
@@ -44,13 +45,13 @@ TEST_F(PipedInput, LinesWithNulBytesLeaveNoPhantomInput) {
   EXPECT_EQ(shell::check_input(), 17);
   shell::handle_search_input();
   EXPECT_EQ(shell::input_pending, 7) << "the whole first line was read, not only up to its NUL";
-  EXPECT_TRUE(shell::flag(shell::FLAG_POST));
+  EXPECT_TRUE(frame::flag(frame::FLAG_POST));
   shell::handle_search_input();
-  EXPECT_FALSE(shell::flag(shell::FLAG_POST));
+  EXPECT_FALSE(frame::flag(frame::FLAG_POST));
   // Nothing waits now: a poll that believed otherwise would block the search in its read.
   EXPECT_EQ(shell::input_pending, 0);
   EXPECT_EQ(shell::check_input(), 0);
-  shell::settings.flags |= shell::FLAG_POST;
+  frame::settings.flags |= frame::FLAG_POST;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "eval/eval.h"
+#include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -25,11 +27,12 @@ class EngineEnvironment : public ::testing::Environment {
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     ASSERT_EQ(chdir(dir), 0);
-    shell::set_defaults();
+    frame::set_defaults();
+    search::input_hook = shell::poll_input;  // the searches read input as the engine's do
     board::init_hash_keys();
     ASSERT_EQ(search::init_transref_table(16), 0);
-    ASSERT_EQ(search::init_pawn_table(), 0);
-    board::SetUpBoard(nullptr);
+    ASSERT_EQ(eval::init_pawn_table(), 0);
+    search::new_position(nullptr);
   }
   void TearDown() override {
     std::error_code ignored;
@@ -50,7 +53,7 @@ char capture_path[] = "/tmp/morvelin-capture-XXXXXX";
 void setup(const std::string& text) {
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back('\0');
-  board::SetUpBoard(buffer.data());
+  search::new_position(buffer.data());
 }
 
 namespace {

@@ -6,22 +6,22 @@
 #include <sstream>
 #include <string>
 
-#include "shell/shell.h"
+#include "frame/frame.h"
 
 namespace {
 
 std::string log_text() {
-  std::ifstream f(shell::log_file_name);
+  std::ifstream f(frame::log_file_name);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
 }
 
 TEST(Log, RepeatsAreWrittenOnceAndCounted) {
-  shell::log_printf("alpha %d\n", 1);
-  shell::log_printf("alpha %d\n", 1);
-  shell::log_printf("alpha %d\n", 1);
-  shell::log_printf("beta\n");
+  frame::log_printf("alpha %d\n", 1);
+  frame::log_printf("alpha %d\n", 1);
+  frame::log_printf("alpha %d\n", 1);
+  frame::log_printf("beta\n");
   const std::string log = log_text();
   const size_t first = log.find(": alpha 1\n");
   ASSERT_NE(first, std::string::npos);
@@ -33,9 +33,9 @@ TEST(Log, RepeatsAreWrittenOnceAndCounted) {
 
 TEST(Log, TextsAreComparedOnTheirFirst127Characters) {
   const std::string head(127, 'h');
-  shell::log_printf("%s1\n", head.c_str());
-  shell::log_printf("%s2\n", head.c_str());
-  shell::log_printf("gamma\n");
+  frame::log_printf("%s1\n", head.c_str());
+  frame::log_printf("%s2\n", head.c_str());
+  frame::log_printf("gamma\n");
   const std::string log = log_text();
   EXPECT_EQ(log.find(head + "2"), std::string::npos);
   EXPECT_NE(log.find("M2: Last message repeated 1 times.\n"), std::string::npos);
@@ -43,20 +43,20 @@ TEST(Log, TextsAreComparedOnTheirFirst127Characters) {
 
 TEST(Errors, ReportsGoToStandardErrorAndTheLog) {
   ::testing::internal::CaptureStderr();
-  shell::err_printf("can't go back %s", "further!");
-  shell::err_printf("ends in a newline\n");
+  frame::err_printf("can't go back %s", "further!");
+  frame::err_printf("ends in a newline\n");
   errno = ENOENT;
-  shell::err_printf_sys("fopen %s", "x.epd");
+  frame::err_printf_sys("fopen %s", "x.epd");
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "can't go back further!\nends in a newline\n\nfopen x.epd: No such file or directory\n");
   EXPECT_NE(log_text().find("fopen x.epd: No such file or directory\n"), std::string::npos);
 }
 
 TEST(ErrorsDeathTest, ExitStatuses) {
-  EXPECT_EXIT(shell::fatal_printf("init_the_game"), ::testing::ExitedWithCode(1), "init_the_game");
-  EXPECT_EXIT(shell::fatal_printf_sys("calloc"), ::testing::ExitedWithCode(1), "calloc: ");
-  EXPECT_EXIT(shell::abort_printf("search: unknown state.\n"), ::testing::ExitedWithCode(2), "^$");
-  EXPECT_EXIT(shell::quit_program(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(frame::fatal_printf("init_the_game"), ::testing::ExitedWithCode(1), "init_the_game");
+  EXPECT_EXIT(frame::fatal_printf_sys("calloc"), ::testing::ExitedWithCode(1), "calloc: ");
+  EXPECT_EXIT(frame::abort_printf("search: unknown state.\n"), ::testing::ExitedWithCode(2), "^$");
+  EXPECT_EXIT(frame::quit_program(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -8,22 +8,21 @@
 #include <cstring>
 #include <ctime>
 
-#include "shell/shell.h"
+#include "frame/frame.h"
 
-namespace shell {
+namespace frame {
 
-Settings settings;                    // the engine settings, filled by set_defaults and the options
+Settings settings;
 const char* log_file_name = "morv.log";
 
-int search_state = STATE_IDLE;        // what the engine is doing; picks the input handler at a poll
-int stop_search = 0;                  // set: the running search returns at its next node
-int saved_command = 0;                // command put aside until the search is over
-int input_pending = 0;                // waiting input seen by the pending-input test, not yet read
+int search_state = STATE_IDLE;
+int stop_search = 0;
+int saved_command = 0;
 
 namespace {
 
-constexpr size_t MESSAGE_SIZE = 512;
-constexpr size_t COMPARED = 127;
+constexpr size_t MESSAGE_SIZE = 512;  // room for a formatted message with its newline and end
+constexpr size_t COMPARED = 127;      // leading characters that make a message a repeat of the last
 
 FILE* log_file = nullptr;             // the open log, or none
 char last_logged[COMPARED + 1] = "";  // the last text written to the log
@@ -57,9 +56,9 @@ void report(bool with_system_error, const char* format, va_list args) {
 
 void set_defaults() {
   std::memset(&settings, 0, sizeof settings);
-  settings.max_depth = 35;
-  settings.flags = 485;
-  settings.hash_exponent = 18;
+  settings.max_depth = DEFAULT_MAX_DEPTH;
+  settings.flags = DEFAULT_FLAGS;
+  settings.hash_exponent = DEFAULT_HASH_EXPONENT;
 }
 
 int log_open() {
@@ -172,4 +171,4 @@ void quit_program() {
 
 void sigint_handler(int) { std::signal(SIGINT, sigint_handler); }
 
-}  // namespace shell
+}  // namespace frame

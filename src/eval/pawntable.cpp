@@ -1,0 +1,69 @@
+// The pawn hash table: pawn-structure evaluations by pawn key, direct-mapped, one entry per
+// slot, a store always replaces.
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "frame/frame.h"
+
+namespace eval {
+
+pawn_entry* ptable = nullptr;
+uint32_t ptable_sizemask = 0;
+
+namespace {
+
+constexpr int PAWN_ENTRIES = 8192;
+constexpr int MIN_PAWN_ENTRIES = 512;
+
+}  // namespace
+
+int init_pawn_table() {
+  int entries = PAWN_ENTRIES;
+  pawn_entry* table;
+  while (!(table = static_cast<pawn_entry*>(std::malloc(size_t(entries) * sizeof(pawn_entry))))) {
+    frame::log_printf("Shrinking requested ptable size of %d", entries);
+    entries /= 2;
+    if (entries < MIN_PAWN_ENTRIES) {
+      frame::err_printf("Error shrinking ptable (%d).\n", entries);
+      return -1;
+    }
+  }
+  ptable = table;
+  ptable_sizemask = uint32_t(entries - 1);
+  frame::log_printf("Pawn table: %d bytes (0x%08x entries of size %d), sizemask %08x\n",
+                    entries * int(sizeof(pawn_entry)), entries, int(sizeof(pawn_entry)), ptable_sizemask);
+  return 0;
+}
+
+int clear_ptable() {
+  if (ptable_sizemask == 0) return 0;
+  std::memset(ptable, 0, (size_t(ptable_sizemask) + 1) * sizeof(pawn_entry));
+  // A pawnless position has pawn key 0 and would match a cleared slot 0.
+  ptable[0].key[1] = 0xffffffffu;
+  return 1;
+}
+
+int ph_probe(Key key, uint32_t* word2, uint32_t* word3) {
+  const pawn_entry& e = ptable[board::key_word0(key) & ptable_sizemask];
+  if (e.key[0] == board::key_word0(key) && e.key[1] == board::key_word1(key)) {
+    *word2 = e.word2;
+    *word3 = e.word3;
+    return 1;
+  }
+  *word2 = 0;
+  *word3 = 0;
+  return 0;
+}
+
+int ph_store(Key key, uint32_t word2, uint32_t word3) {
+  pawn_entry& e = ptable[board::key_word0(key) & ptable_sizemask];
+  e.key[0] = board::key_word0(key);
+  e.key[1] = board::key_word1(key);
+  e.word2 = word2;
+  e.word3 = word3;
+  return 1;
+}
+
+}  // namespace eval
