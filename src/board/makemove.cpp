@@ -100,10 +100,7 @@ struct KingSafety {
 };
 KingSafety king_safety_cache[MAX_PLY_STATES];
 
-const KingSafety& king_safety(int p, int mover) {
-  KingSafety& k = king_safety_cache[p];
-  const ply_state& st = ply_states[p];
-  if (k.known && k.key == st.hash_key) return k;
+[[gnu::noinline]] void work_out_king_safety(KingSafety& k, const ply_state& st, int mover) {
   k.key = st.hash_key;
   k.known = true;
   k.checked = false;
@@ -127,6 +124,12 @@ const KingSafety& king_safety(int p, int mover) {
   if (!k.checked)
     k.checked = ((attack_sets.knight[t] & type[KNIGHT]) | (attack_sets.king[t] & type[KING]) |
                  (attack_sets.pawn_from[colour_index(opponent)][t] & type[PAWN])) & enemy;
+}
+
+inline const KingSafety& king_safety(int p, int mover) {
+  KingSafety& k = king_safety_cache[p];
+  const ply_state& st = ply_states[p];
+  if (!k.known || k.key != st.hash_key) work_out_king_safety(k, st, mover);
   return k;
 }
 
@@ -269,6 +272,33 @@ void check_after_make() {
 }
 #endif
 
+// The kinds other than a normal move, each rarer than a normal move by far.
+[[gnu::noinline]] int make_special(move_entry& entry, ply_state& before, ply_state& next, int p) {
+  const int mover = turn;
+  const int from = move_from(entry.move);
+  const int to = move_to(entry.move);
+  switch (entry.kind) {
+    case KIND_DOUBLE_STEP:
+      next.plies_since_conversion = 0;
+      return make_double_step(next, king_safety(p, mover), mover, from, to);
+    case KIND_EP:
+      next.plies_since_conversion = 0;
+      return make_en_passant(before, next, mover, from, to);
+    case KIND_CASTLE:
+      next.plies_since_conversion = 0;
+      return make_castling(before, next, mover, to);
+    case KIND_PROMOTION:
+      next.plies_since_conversion = 0;
+      return make_promotion(entry, before, next, king_safety(p, mover), mover, from, to);
+    case TT_MOVE_MARK:
+      frame::abort_printf("trying to execute hashmove");
+    default:
+      next.plies_since_conversion = 0;
+      std::printf("warning: make_move oops\n");
+      return 1;
+  }
+}
+
 }  // namespace
 
 int make_move(move_entry& entry, int p) {
@@ -280,37 +310,10 @@ int make_move(move_entry& entry, int p) {
     next.hash_key ^= ep_key(before.ep_sq);
     next.ep_sq = 0;
   }
-  const int mover = turn;
-  const int from = move_from(entry.move);
-  const int to = move_to(entry.move);
-  int legal;
-  switch (entry.kind) {
-    case KIND_NORMAL:
-      legal = make_normal(entry, before, next, king_safety(p, mover), mover, from, to);
-      break;
-    case KIND_DOUBLE_STEP:
-      next.plies_since_conversion = 0;
-      legal = make_double_step(next, king_safety(p, mover), mover, from, to);
-      break;
-    case KIND_EP:
-      next.plies_since_conversion = 0;
-      legal = make_en_passant(before, next, mover, from, to);
-      break;
-    case KIND_CASTLE:
-      next.plies_since_conversion = 0;
-      legal = make_castling(before, next, mover, to);
-      break;
-    case KIND_PROMOTION:
-      next.plies_since_conversion = 0;
-      legal = make_promotion(entry, before, next, king_safety(p, mover), mover, from, to);
-      break;
-    case TT_MOVE_MARK:
-      frame::abort_printf("trying to execute hashmove");
-    default:
-      next.plies_since_conversion = 0;
-      std::printf("warning: make_move oops\n");
-      return 1;
-  }
+  const int legal = entry.kind == KIND_NORMAL
+                        ? make_normal(entry, before, next, king_safety(p, turn), turn, move_from(entry.move),
+                                      move_to(entry.move))
+                        : make_special(entry, before, next, p);
 #ifndef NDEBUG
   if (legal) check_after_make();
 #endif
@@ -323,15 +326,13 @@ void forget_king_safety() {
   for (KingSafety& k : king_safety_cache) k.known = false;
 }
 
-int Undo_move(move_entry& entry, int p) {
-  const ply_state& before = ply_states[p];
+namespace {
+
+// Taking back the kinds other than a normal move.
+[[gnu::noinline]] int undo_special(move_entry& entry, const ply_state& before) {
   const int from = move_from(entry.move);
   const int to = move_to(entry.move);
   switch (entry.kind) {
-    case KIND_NORMAL:
-      move_back(from, to);
-      if (is_tactical(entry)) restore_captured(before, to, entry.captured);
-      break;
     case KIND_DOUBLE_STEP:
       move_back(from, to);
       break;
@@ -362,7 +363,21 @@ int Undo_move(move_entry& entry, int p) {
     }
     default:
       frame::log_printf("Undo_move: couldn't undo special move\n");
-      return 1;
+      return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int Undo_move(move_entry& entry, int p) {
+  const ply_state& before = ply_states[p];
+  if (entry.kind == KIND_NORMAL) {
+    const int to = move_to(entry.move);
+    move_back(move_from(entry.move), to);
+    if (is_tactical(entry)) restore_captured(before, to, entry.captured);
+  } else if (!undo_special(entry, before)) {
+    return 1;
   }
   BOARD_CHECK("Undo_move");
   return 1;

@@ -319,11 +319,15 @@ void full_tree_count(int depth, int first) {
   const int end = gen_moves(turn, first);
   for (int i = first; i < end; ++i) {
     if (make_move(move_stack[i], ply)) {
-      ++ply;
-      turn ^= 32;
-      full_tree_count(depth - 1, end);
-      --ply;
-      turn ^= 32;
+      if (depth == 1) {
+        ++full_tree_leaves;  // a leaf: nothing to look at below it
+      } else {
+        ++ply;
+        turn ^= 32;
+        full_tree_count(depth - 1, end);
+        --ply;
+        turn ^= 32;
+      }
     }
     Undo_move(move_stack[i], ply);
   }
