@@ -205,6 +205,76 @@ inline bool attacked_without(int side, int square, SquareSet lifted) {
 // Rewrites every code and set from `board`, after the board was written wholesale (set-up, restore).
 void sync_square_codes();
 
+// ---------------------------------------------------------------- placement values
+
+// A score table by 0x88 square, built from eight rows written rank 8 first; the off-board
+// entries hold 500 and are never read.
+struct SquareTable {
+  int32_t value[128];
+  constexpr int32_t operator[](int square) const { return value[square]; }
+};
+constexpr SquareTable square_table(const int (&rows)[8][8]) {
+  SquareTable t{};
+  for (int i = 0; i < 128; ++i) t.value[i] = 500;
+  for (int row = 0; row < 8; ++row)
+    for (int file = 0; file < 8; ++file) t.value[(7 - row) * 16 + file] = rows[row][file];
+  return t;
+}
+
+// The evaluation's placement values of knights, bishops and queens, the same for both colours.
+// make_move keeps their sum over the board in each position's record.
+constexpr SquareTable queen_table = square_table({
+    {-5, -4, -3, 0, -1, -3, -4, -5},
+    {-4, -3, 0, 1, 1, 0, -3, -4},
+    {-3, 0, 1, 1, 1, 1, 0, -3},
+    {-1, 0, 1, 1, 1, 1, 0, -1},
+    {-1, 0, 1, 1, 1, 1, 0, -1},
+    {-3, 0, 1, 1, 1, 1, 0, -3},
+    {-4, -3, 0, 1, 1, 0, -3, -4},
+    {-5, -4, -3, 0, -1, -3, -4, -5},
+});
+
+constexpr SquareTable bishop_table = square_table({
+    {-3, -2, -1, -1, -1, -1, -2, -3},
+    {-2, 1, 0, 0, 0, 0, 1, -2},
+    {-1, 0, 1, 1, 1, 1, 0, -1},
+    {-1, 0, 1, 2, 2, 1, 0, -1},
+    {-1, 0, 1, 2, 2, 1, 0, -1},
+    {-1, 0, 1, 1, 1, 1, 0, -1},
+    {-2, 1, 0, 0, 0, 0, 1, -2},
+    {-3, -2, -1, -1, -1, -1, -2, -3},
+});
+
+constexpr SquareTable knight_table = square_table({
+    {-5, -4, -3, -3, -3, -3, -4, -5},
+    {-4, -4, -2, 0, 0, -2, -4, -4},
+    {-3, -2, 3, 3, 3, 3, -2, -3},
+    {-3, 0, 3, 5, 5, 3, 0, -3},
+    {-3, 0, 3, 5, 5, 3, 0, -3},
+    {-3, -2, 3, 3, 3, 3, -2, -3},
+    {-4, -4, -2, 0, 0, -2, -4, -4},
+    {-5, -4, -3, -3, -3, -3, -4, -5},
+});
+
+// Placement value by piece type and square: the three tables above, 0 for kings, rooks, pawns.
+struct PlacementValues {
+  int8_t value[7][128];
+};
+constexpr PlacementValues build_placement_values() {
+  PlacementValues t{};
+  for (int sq = 0; sq < 128; ++sq) {
+    if (!on_board(sq)) continue;
+    t.value[QUEEN][sq] = int8_t(queen_table[sq]);
+    t.value[BISHOP][sq] = int8_t(bishop_table[sq]);
+    t.value[KNIGHT][sq] = int8_t(knight_table[sq]);
+  }
+  return t;
+}
+inline constexpr PlacementValues placement_values = build_placement_values();
+inline int placement_of(int type, int square) { return placement_values.value[type][square]; }
+// The placement sum of the pieces on the board, White's minus Black's, counted from scratch.
+int compute_placement();
+
 // ---------------------------------------------------------------- per-ply state
 
 struct ply_state {
@@ -218,6 +288,7 @@ struct ply_state {
   int32_t ext;
   uint8_t king_sq[2];
   uint8_t ep_sq;
+  int16_t placement;  // placement values of White's knights, bishops, queens minus Black's
 };
 
 constexpr int MAX_PLY_STATES = 300;

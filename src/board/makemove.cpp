@@ -48,6 +48,11 @@ inline void material_promo_update(ply_state& next, int mover, int promotion, int
   next.material[colour_index(mover ^ 32)] -= material_unit[captured];
 }
 
+// A change of the placement sum in the mover's favour.
+inline void add_placement(ply_state& next, int mover, int gain) {
+  next.placement = int16_t(next.placement + (mover == WHITE ? gain : -gain));
+}
+
 inline void xor_lost_castling_keys(Key& key, int old_rights, int new_rights) {
   for (int bit : {WHITE_OO, BLACK_OO, WHITE_OOO, BLACK_OOO})
     if ((old_rights & bit) && !(new_rights & bit)) key ^= castling_key(bit);
@@ -159,6 +164,7 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, const Kin
 
   next.hash_key ^= side_key() ^ piece_key(mover, type, from) ^ piece_key(mover, type, to);
   if (captured) next.hash_key ^= piece_key(opponent, captured, to);
+  add_placement(next, mover, placement_of(type, to) - placement_of(type, from) + placement_of(captured, to));
   if (type == PAWN) {
     next.pawn_key ^= piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
     if (captured == PAWN) next.pawn_key ^= piece_key(opponent, PAWN, to);
@@ -255,6 +261,7 @@ int make_promotion(move_entry& entry, ply_state& before, ply_state& next, const 
   put_man(to, mover, promotion);
   if (exposes_king(safety, next, mover, from, to)) return 0;
   material_promo_update(next, mover, promotion, captured);
+  add_placement(next, mover, placement_of(promotion, to) + placement_of(captured, to));
   next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, promotion, to);
   if (captured) next.hash_key ^= piece_key(opponent, captured, to);
   next.pawn_key ^= piece_key(mover, PAWN, from);

@@ -104,6 +104,14 @@ Key compute_hash_key() {
   return key;
 }
 
+int compute_placement() {
+  int sum = 0;
+  for (int s = 0; s < PIECE_SLOTS; ++s)
+    if (const uint32_t e = piece_list[s])
+      sum += (s < BLACK_PIECES_FIRST ? 1 : -1) * placement_of(entry_type(e), entry_square(e));
+  return sum;
+}
+
 Key compute_pawn_key() {
   Key key = 0;
   for (int s = WHITE_PAWNS_FIRST; s < white_pawns_end; ++s)
@@ -172,6 +180,7 @@ bool position_consistent(char* why, size_t why_size) {
     if (material[c] != st.material[c]) return fail(why, why_size, "material signature wrong", c);
   if (compute_hash_key() != st.hash_key) return fail(why, why_size, "hash key wrong", ply);
   if (compute_pawn_key() != st.pawn_key) return fail(why, why_size, "pawn key wrong", ply);
+  if (compute_placement() != st.placement) return fail(why, why_size, "placement sum wrong", st.placement);
   return true;
 }
 

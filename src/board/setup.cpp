@@ -389,6 +389,7 @@ int SetUpBoard(char* text) {
   sync_square_codes();
   root.hash_key = compute_hash_key();
   root.pawn_key = compute_pawn_key();
+  root.placement = int16_t(compute_placement());
   rep_push(turn, root.hash_key);
   BOARD_CHECK("SetUpBoard");
   return 1;
