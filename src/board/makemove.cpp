@@ -58,34 +58,28 @@ inline void xor_lost_castling_keys(Key& key, int old_rights, int new_rights) {
     if ((old_rights & bit) && !(new_rights & bit)) key ^= castling_key(bit);
 }
 
-// The castling rights a move keeps, by the mover's colour: those its from-square leaves
-// (its own king and rook squares) and those its to-square leaves (the opponent's rook squares).
+// The castling rights a move keeps when it leaves or enters a square: a right is held only
+// while its king and rook stand at home, so only their squares take rights away.
 struct CastlingKeep {
-  uint8_t from[2][128];
-  uint8_t to[2][128];
+  uint8_t keep[128];
 };
 constexpr CastlingKeep build_castling_keep() {
+  constexpr uint8_t all = WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
   CastlingKeep t{};
-  for (int c = 0; c < 2; ++c)
-    for (int sq = 0; sq < 128; ++sq) t.from[c][sq] = t.to[c][sq] = 15;
-  t.from[0][SQ_E1] = 15 & ~(WHITE_OO | WHITE_OOO);
-  t.from[0][SQ_H1] = 15 & ~WHITE_OO;
-  t.from[0][SQ_A1] = 15 & ~WHITE_OOO;
-  t.to[0][SQ_H8] = 15 & ~BLACK_OO;
-  t.to[0][SQ_A8] = 15 & ~BLACK_OOO;
-  t.from[1][SQ_E8] = 15 & ~(BLACK_OO | BLACK_OOO);
-  t.from[1][SQ_H8] = 15 & ~BLACK_OO;
-  t.from[1][SQ_A8] = 15 & ~BLACK_OOO;
-  t.to[1][SQ_H1] = 15 & ~WHITE_OO;
-  t.to[1][SQ_A1] = 15 & ~WHITE_OOO;
+  for (uint8_t& k : t.keep) k = all;
+  t.keep[SQ_E1] = all & ~(WHITE_OO | WHITE_OOO);
+  t.keep[SQ_H1] = all & ~WHITE_OO;
+  t.keep[SQ_A1] = all & ~WHITE_OOO;
+  t.keep[SQ_E8] = all & ~(BLACK_OO | BLACK_OOO);
+  t.keep[SQ_H8] = all & ~BLACK_OO;
+  t.keep[SQ_A8] = all & ~BLACK_OOO;
   return t;
 }
 constexpr CastlingKeep castling_keep = build_castling_keep();
 
 // Rights lost by a piece leaving or entering a king or rook home square; 1 when any changed.
-inline int update_castling_rights(ply_state& next, int mover, int from, int to) {
-  const int c = colour_index(mover);
-  const int r = next.castling & castling_keep.from[c][from] & castling_keep.to[c][to];
+inline int update_castling_rights(ply_state& next, int from, int to) {
+  const int r = next.castling & castling_keep.keep[from] & castling_keep.keep[to];
   const bool changed = r != next.castling;
   next.castling = r;
   return changed;
@@ -171,7 +165,7 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, const Kin
   } else if (captured == PAWN) {
     next.pawn_key ^= piece_key(opponent, PAWN, to);
   }
-  if (before.castling && update_castling_rights(next, mover, from, to)) {
+  if (before.castling && update_castling_rights(next, from, to)) {
     xor_lost_castling_keys(next.hash_key, before.castling, next.castling);
     next.plies_since_conversion = 0;
   }
