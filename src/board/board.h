@@ -271,7 +271,7 @@ constexpr PlacementValues build_placement_values() {
   return t;
 }
 inline constexpr PlacementValues placement_values = build_placement_values();
-inline int placement_of(int type, int square) { return placement_values.value[type][square]; }
+constexpr int placement_of(int type, int square) { return placement_values.value[type][square]; }
 // The placement sum of the pieces on the board, White's minus Black's, counted from scratch.
 int compute_placement();
 

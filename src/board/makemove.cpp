@@ -48,6 +48,24 @@ inline void material_promo_update(ply_state& next, int mover, int promotion, int
   next.material[colour_index(mover ^ 32)] -= material_unit[captured];
 }
 
+// The placement value of a man on a square by its code, negative for Black's men.
+struct SignedPlacement {
+  int8_t value[CODE_BLACK + PAWN + 1][128];
+};
+constexpr SignedPlacement build_signed_placement() {
+  SignedPlacement t{};
+  for (int type = KING; type <= PAWN; ++type)
+    for (int sq = 0; sq < 128; ++sq) {
+      t.value[CODE_WHITE | type][sq] = int8_t(placement_of(type, sq));
+      t.value[CODE_BLACK | type][sq] = int8_t(-placement_of(type, sq));
+    }
+  return t;
+}
+constexpr SignedPlacement signed_placement = build_signed_placement();
+
+// The hash keys of a man by its code, by square.
+inline const Key* keys_of_code(int code) { return hash_keys[code >> 5][(code & CODE_TYPE) - 1]; }
+
 // A change of the placement sum in the mover's favour.
 inline void add_placement(ply_state& next, int mover, int gain) {
   next.placement = int16_t(next.placement + (mover == WHITE ? gain : -gain));
@@ -150,21 +168,27 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, const Kin
     next.plies_since_conversion = 0;
     mat_update(next, opponent, captured);
   }
-  const int type = entry_type(*board[from]);
+  const int code = code_at(from);
+  const int type = code & CODE_TYPE;
   move_piece(from, to);
   if (type == KING) next.king_sq[colour_index(mover)] = uint8_t(to);
   if (type == PAWN) next.plies_since_conversion = 0;
   if (type == KING ? king_attacked(next, mover) : exposes_king(safety, next, mover, from, to)) return 0;
 
-  next.hash_key ^= side_key() ^ piece_key(mover, type, from) ^ piece_key(mover, type, to);
-  if (captured) next.hash_key ^= piece_key(opponent, captured, to);
-  add_placement(next, mover, placement_of(type, to) - placement_of(type, from) + placement_of(captured, to));
-  if (type == PAWN) {
-    next.pawn_key ^= piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
-    if (captured == PAWN) next.pawn_key ^= piece_key(opponent, PAWN, to);
-  } else if (captured == PAWN) {
-    next.pawn_key ^= piece_key(opponent, PAWN, to);
+  const Key* const keys = keys_of_code(code);
+  const Key moved = keys[from] ^ keys[to];
+  next.hash_key ^= side_key() ^ moved;
+  const int8_t* const values = signed_placement.value[code];
+  int placement = values[to] - values[from];
+  if (captured) {
+    const int victim = man_code(opponent, captured);
+    const Key taken = keys_of_code(victim)[to];
+    next.hash_key ^= taken;
+    if (captured == PAWN) next.pawn_key ^= taken;
+    placement -= signed_placement.value[victim][to];
   }
+  next.placement = int16_t(next.placement + placement);
+  if (type == PAWN) next.pawn_key ^= moved;
   if (before.castling && update_castling_rights(next, from, to)) {
     xor_lost_castling_keys(next.hash_key, before.castling, next.castling);
     next.plies_since_conversion = 0;
