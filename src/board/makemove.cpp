@@ -95,6 +95,10 @@ constexpr CastlingKeep build_castling_keep() {
 }
 constexpr CastlingKeep castling_keep = build_castling_keep();
 
+// The king and rook home squares, the only squares whose moves can take a right away.
+constexpr SquareSet CASTLING_SQUARES = square_bit(SQ_A1) | square_bit(SQ_E1) | square_bit(SQ_H1) |
+                                       square_bit(SQ_A8) | square_bit(SQ_E8) | square_bit(SQ_H8);
+
 // Rights lost by a piece leaving or entering a king or rook home square; 1 when any changed.
 inline int update_castling_rights(ply_state& next, int from, int to) {
   const int r = next.castling & castling_keep.keep[from] & castling_keep.keep[to];
@@ -189,7 +193,8 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, const Kin
   }
   next.placement = int16_t(next.placement + placement);
   if (type == PAWN) next.pawn_key ^= moved;
-  if (before.castling && update_castling_rights(next, from, to)) {
+  if (before.castling && (square_bit(from) | square_bit(to)) & CASTLING_SQUARES &&
+      update_castling_rights(next, from, to)) {
     xor_lost_castling_keys(next.hash_key, before.castling, next.castling);
     next.plies_since_conversion = 0;
   }
