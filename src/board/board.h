@@ -413,12 +413,24 @@ int gen_piece_captures(int side, int index, int type, int square);
 int gen_pawn_captures(int side, int index, int square);
 void clear_moves(int start, int end);
 int square_attacked(int side, int square);
-// The side to move's king is attacked by the other side (worked out once per position).
-bool in_check();
-// Drops what in_check and make_move remember of the positions at each ply.
+// What the king of the side to move faces: whether it is attacked, and which of its side's
+// men stand alone between it and an enemy queen, rook or bishop.
+struct KingSafety {
+  Key key;           // hash key of the position it was worked out for
+  SquareSet pinned;  // the pinned men
+  bool checked;      // the king is attacked
+  bool known;        // the record holds the position of `key`
+};
+// The king safety of the current position (record `ply`), worked out once per position.
+const KingSafety& king_safety();
+// The side to move's king is attacked by the other side.
+inline bool in_check() { return king_safety().checked; }
+// Drops what king_safety remembers of the positions at each ply.
 void forget_king_safety();
 
 int make_move(move_entry& entry, int p);
+// The same with the king safety of the position (record p, the current one) at hand.
+int make_move(move_entry& entry, int p, const KingSafety& safety);
 int Undo_move(move_entry& entry, int p);
 
 // ---------------------------------------------------------------- set-up

@@ -111,14 +111,8 @@ inline bool king_attacked(const ply_state& next, int mover) {
   return square_attacked(mover ^ 32, next.king_sq[colour_index(mover)]) != 0;
 }
 
-// What the king of the side to move faces in the position of record p: worked out once per
-// position, since every move made from it asks, and before a move touches the board.
-struct KingSafety {
-  Key key;           // hash key of the position it was worked out for
-  SquareSet pinned;  // the mover's men standing alone between its king and an enemy line piece
-  bool checked;      // the king is attacked
-  bool known;        // the record holds the position of `key`
-};
+// The king safety of the position at each ply, worked out when first asked for: every move
+// made from a position asks, and before the move touches the board.
 KingSafety king_safety_cache[MAX_PLY_STATES];
 
 [[gnu::noinline]] void work_out_king_safety(KingSafety& k, const ply_state& st, int mover) {
@@ -303,14 +297,15 @@ void check_after_make() {
 #endif
 
 // The kinds other than a normal move, each rarer than a normal move by far.
-[[gnu::noinline]] int make_special(move_entry& entry, ply_state& before, ply_state& next, int p) {
+[[gnu::noinline]] int make_special(move_entry& entry, ply_state& before, ply_state& next,
+                                   const KingSafety& safety) {
   const int mover = turn;
   const int from = move_from(entry.move);
   const int to = move_to(entry.move);
   switch (entry.kind) {
     case KIND_DOUBLE_STEP:
       next.plies_since_conversion = 0;
-      return make_double_step(next, king_safety(p, mover), mover, from, to);
+      return make_double_step(next, safety, mover, from, to);
     case KIND_EP:
       next.plies_since_conversion = 0;
       return make_en_passant(before, next, mover, from, to);
@@ -319,7 +314,7 @@ void check_after_make() {
       return make_castling(before, next, mover, to);
     case KIND_PROMOTION:
       next.plies_since_conversion = 0;
-      return make_promotion(entry, before, next, king_safety(p, mover), mover, from, to);
+      return make_promotion(entry, before, next, safety, mover, from, to);
     case TT_MOVE_MARK:
       frame::abort_printf("trying to execute hashmove");
     default:
@@ -331,7 +326,9 @@ void check_after_make() {
 
 }  // namespace
 
-int make_move(move_entry& entry, int p) {
+int make_move(move_entry& entry, int p) { return make_move(entry, p, king_safety(p, turn)); }
+
+int make_move(move_entry& entry, int p, const KingSafety& safety) {
   ply_state& before = ply_states[p];
   ply_state& next = ply_states[p + 1];
   next = before;
@@ -341,16 +338,15 @@ int make_move(move_entry& entry, int p) {
     next.ep_sq = 0;
   }
   const int legal = entry.kind == KIND_NORMAL
-                        ? make_normal(entry, before, next, king_safety(p, turn), turn, move_from(entry.move),
-                                      move_to(entry.move))
-                        : make_special(entry, before, next, p);
+                        ? make_normal(entry, before, next, safety, turn, move_from(entry.move), move_to(entry.move))
+                        : make_special(entry, before, next, safety);
 #ifndef NDEBUG
   if (legal) check_after_make();
 #endif
   return legal;
 }
 
-bool in_check() { return king_safety(ply, turn).checked; }
+const KingSafety& king_safety() { return king_safety(ply, turn); }
 
 void forget_king_safety() {
   for (KingSafety& k : king_safety_cache) k.known = false;

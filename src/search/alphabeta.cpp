@@ -137,6 +137,7 @@ int search(int alpha, int beta, int depth, int first) {
   int scored = order(first, end, tt_move, tt_bound, child_depth);
 
   // Steps 10 and 11. Move loop
+  const KingSafety& safety = king_safety();  // the check test of step 6 worked it out
   int legal = 0;
   int best = -1;
   for (int i = first; i < end; ++i) {
@@ -147,7 +148,7 @@ int search(int alpha, int beta, int depth, int first) {
       select_move(i, end);
       if (m.score != 0) --scored;
     }
-    if (!make_move(m, ply)) {
+    if (!make_move(m, ply, safety)) {
       Undo_move(m, ply);
       continue;
     }
