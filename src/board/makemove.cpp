@@ -354,14 +354,11 @@ void forget_king_safety() {
 
 namespace {
 
-// Taking back the kinds other than a normal move.
+// Taking back the kinds other than a normal move and a double step.
 [[gnu::noinline]] int undo_special(move_entry& entry, const ply_state& before) {
   const int from = move_from(entry.move);
   const int to = move_to(entry.move);
   switch (entry.kind) {
-    case KIND_DOUBLE_STEP:
-      move_back(from, to);
-      break;
     case KIND_EP:
       move_back(from, to);
       restore_captured(before, turn == WHITE ? to - 16 : to + 16, PAWN);
@@ -398,7 +395,7 @@ namespace {
 
 int Undo_move(move_entry& entry, int p) {
   const ply_state& before = ply_states[p];
-  if (entry.kind == KIND_NORMAL) {
+  if (entry.kind <= KIND_DOUBLE_STEP) {
     const int to = move_to(entry.move);
     move_back(move_from(entry.move), to);
     if (is_tactical(entry)) restore_captured(before, to, entry.captured);
