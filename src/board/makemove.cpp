@@ -10,11 +10,11 @@ namespace board {
 namespace {
 
 inline void move_piece(int from, int to) {
+  shift_man(from, to);
   uint32_t* slot = board[from];
   board[to] = slot;
   board[from] = nullptr;
   *slot = (*slot & 0xffff0000u) | uint32_t(to);
-  shift_man(from, to);
 }
 
 inline void move_back(int from, int to) { move_piece(to, from); }
@@ -64,7 +64,19 @@ constexpr SignedPlacement build_signed_placement() {
 constexpr SignedPlacement signed_placement = build_signed_placement();
 
 // The hash keys of a man by its code, by square.
-inline const Key* keys_of_code(int code) { return hash_keys[code >> 5][(code & CODE_TYPE) - 1]; }
+struct KeysByCode {
+  const Key* keys[CODE_BLACK + PAWN + 1];
+};
+constexpr KeysByCode build_keys_by_code() {
+  KeysByCode t{};
+  for (int type = KING; type <= PAWN; ++type) {
+    t.keys[CODE_WHITE | type] = hash_keys[0][type - 1];
+    t.keys[CODE_BLACK | type] = hash_keys[1][type - 1];
+  }
+  return t;
+}
+constexpr KeysByCode keys_by_code = build_keys_by_code();
+inline const Key* keys_of_code(int code) { return keys_by_code.keys[code]; }
 
 // A change of the placement sum in the mover's favour.
 inline void add_placement(ply_state& next, int mover, int gain) {
