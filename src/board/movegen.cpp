@@ -144,27 +144,35 @@ void castling_moves(int side, move_entry*& out, int rights) {
   }
 }
 
-inline void piece_moves(int side, move_entry*& out, int type, int square) {
+// The moves of one piece. A piece whose neighbouring squares in its directions all hold its
+// own men has none, which the piece sets tell at once.
+[[gnu::always_inline]] inline void piece_moves(int side, move_entry*& out, int type, int square) {
   const uint8_t enemy = enemy_flag(side);
+  const int s = square64(square);
+  const SquareSet free = ~piece_sets.colour[colour_index(side)];
   switch (type) {
     case KNIGHT:
       step_targets(enemy, out, square, knight_targets);
       break;
     case KING: {
-      step_targets(enemy, out, square, king_targets);
+      if (attack_sets.king[s] & free) step_targets(enemy, out, square, king_targets);
       const int rights = ply_states[ply].castling & (side == WHITE ? 3 : 12);
       if (rights) castling_moves(side, out, rights);
       break;
     }
     case BISHOP:
-      for (int s : bishop_rays) ray_targets(enemy, out, square, s);
+      if (attack_sets.king[s] & attack_sets.diag[s] & free)
+        for (int r : bishop_rays) ray_targets(enemy, out, square, r);
       break;
     case ROOK:
-      for (int s : rook_rays) ray_targets(enemy, out, square, s);
+      if (attack_sets.king[s] & attack_sets.ortho[s] & free)
+        for (int r : rook_rays) ray_targets(enemy, out, square, r);
       break;
     case QUEEN:
-      for (int s : bishop_rays) ray_targets(enemy, out, square, s);
-      for (int s : rook_rays) ray_targets(enemy, out, square, s);
+      if (attack_sets.king[s] & free) {
+        for (int r : bishop_rays) ray_targets(enemy, out, square, r);
+        for (int r : rook_rays) ray_targets(enemy, out, square, r);
+      }
       break;
     default:
       break;
