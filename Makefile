@@ -5,18 +5,20 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 PGO_BUILD ?= build-pgo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings are errors in the builds make test runs (WERROR=OFF for a compiler with new warnings).
+WERROR ?= ON
 
 .PHONY: all build check-build run test bench pgo fuzz clean
 
 all: build
 
 build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVELIN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The same tests built with assertions, AddressSanitizer and UndefinedBehaviorSanitizer.
 check-build:
-	@cmake -S . -B $(CHECK_BUILD) -DCMAKE_BUILD_TYPE=Check -DMORVELIN_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(CHECK_BUILD) -DCMAKE_BUILD_TYPE=Check -DMORVELIN_SANITIZE=ON -DMORVELIN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(CHECK_BUILD) -j $(JOBS)
 
 # The engine runs in the build folder, where its opening book and its log live.

@@ -37,6 +37,7 @@ constexpr bool on_board(int square) { return (square & 0x88) == 0; }
 inline int file_of(int square) { return square & 0xf; }
 inline int rank_of(int square) { return square >> 4; }
 inline int colour_index(int colour) { return colour >> 5; }
+constexpr int other_colour(int colour) { return colour ^ BLACK; }
 
 // A 64-bit key kept as one word: key word 0 in the low half, word 1 in the high half.
 using Key = uint64_t;
@@ -58,9 +59,9 @@ constexpr int BLACK_PIECES_FIRST = 32;  // black king and pieces: slots 32..47
 constexpr int BLACK_PAWNS_FIRST = 48;   // black pawns: slots 48..55
 constexpr int SECTION_LIMIT[4] = {16, 32, 48, 56};
 
-extern uint32_t piece_list[PIECE_SLOTS];
-extern int white_pieces_end, white_pawns_end, black_pieces_end, black_pawns_end;
-extern uint32_t* board[128];
+extern uint32_t piece_list[PIECE_SLOTS];  // four sections of piece entries, with holes
+extern int white_pieces_end, white_pawns_end, black_pieces_end, black_pawns_end;  // next free slot of each
+extern uint32_t* board[128];  // slot of the piece on each square, or null
 
 inline int slot_index(const uint32_t* slot) { return int(slot - piece_list); }
 inline int slot_colour(const uint32_t* slot) { return slot_index(slot) & 32; }
@@ -84,7 +85,7 @@ constexpr int CODE_ROOM = 128 + 2 * CODE_MARGIN;
 struct SquareCodes {
   uint8_t code[CODE_ROOM];  // code of square s at s + CODE_MARGIN
 };
-extern SquareCodes square_codes;
+extern SquareCodes square_codes;  // colour and type of the man on each square, edges included
 inline uint8_t code_at(int square) { return square_codes.code[square + CODE_MARGIN]; }
 inline uint8_t& code_ref(int square) { return square_codes.code[square + CODE_MARGIN]; }
 inline uint8_t man_flag(int colour) { return colour == WHITE ? CODE_WHITE : CODE_BLACK; }
@@ -113,7 +114,7 @@ struct PieceSets {
   SquareSet colour[2];  // index 0 White, 1 Black
   SquareSet type[7];    // by piece type, both colours; entry 0 unused
 };
-extern PieceSets piece_sets;
+extern PieceSets piece_sets;  // squares of each colour's and of each type's men
 
 // The man of `colour` and `type` arrives on or leaves `square` (codes and sets together).
 inline void put_man(int square, int colour, int type) {
@@ -277,25 +278,36 @@ int compute_placement();
 
 // ---------------------------------------------------------------- per-ply state
 
-struct ply_state {
-  int32_t castling;
-  uint32_t material[2];
-  int32_t plies_since_conversion;
-  Key hash_key;
-  Key pawn_key;
-  uint32_t* captured_slot;
-  uint32_t* promoted_slot;
-  int32_t ext;
-  uint8_t king_sq[2];
-  uint8_t ep_sq;
-  int16_t placement;  // placement values of White's knights, bishops, queens minus Black's
+// The state of the position at one ply of the line being searched (ply 0: the game's position).
+// make_move(entry, p) copies record p into p + 1 and brings the copy up to date for the move;
+// Undo_move takes the move back with record p alone.
+// Aligned to 64 bytes: a record fills one cache line, and its address is the ply shifted by 6.
+struct alignas(64) ply_state {
+  int32_t castling;                // rights still held, WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
+                                   // copied, then lowered by a king or rook move or a capture on a rook's home
+  uint32_t material[2];            // material signature of White, of Black (MAT_* units); copied, then
+                                   // lowered by a capture and changed by a promotion
+  int32_t plies_since_conversion;  // reversible plies since a capture, a pawn move, castling or a lost right:
+                                   // the fifty-move count and the reach of the repetition test; copied + 1 or 0
+  Key hash_key;                    // the position's key (men, side to move, rights, ep square); copied, then
+                                   // updated for the move
+  Key pawn_key;                    // the key of the pawns alone, for the pawn hash table; copied, then updated
+                                   // by pawn moves and pawn captures
+  uint32_t* captured_slot;         // written at this ply by a capture made from it: the slot of the captured
+                                   // man, which Undo_move refills; not copied on meaningfully
+  uint32_t* promoted_slot;         // written at this ply by a promotion made from it: the pawn's slot; likewise
+  uint8_t king_sq[2];              // square of the white king, of the black king; copied, then moved by the king
+  uint8_t ep_sq;                   // en passant target square, 0 for none; cleared, then set by a double step
+  int16_t placement;               // placement values of White's knights, bishops and queens minus Black's;
+                                   // copied, then updated by their moves, captures and promotions
 };
+static_assert(sizeof(ply_state) == 64, "a per-ply record is one cache line");
 
 constexpr int MAX_PLY_STATES = 300;
-extern ply_state ply_states[MAX_PLY_STATES];
-extern int ply;
-extern int turn;
-extern int computer_color;
+extern ply_state ply_states[MAX_PLY_STATES];  // record p: the position p moves below the root
+extern int ply;                                // the current record
+extern int turn;                               // the side to move at ply
+extern int computer_color;                     // the side the engine plays
 
 // Material signature units.
 constexpr uint32_t MAT_KNIGHT = 0x1;
@@ -308,7 +320,7 @@ constexpr uint32_t material_unit[7] = {0, 0, MAT_QUEEN, MAT_ROOK, MAT_BISHOP, MA
 
 // ---------------------------------------------------------------- hash keys
 
-extern Key hash_keys[2][6][128];
+extern Key hash_keys[2][6][128];  // [colour][type - 1][square], off-board squares included
 void init_hash_keys();
 inline Key piece_key(int colour, int type, int square) {
   return hash_keys[colour_index(colour)][type - 1][square];
@@ -327,9 +339,9 @@ Key compute_pawn_key();
 // ---------------------------------------------------------------- repetition lists
 
 constexpr int REP_LIST_SIZE = 88;
-extern Key rep_list_white[REP_LIST_SIZE];
-extern Key rep_list_black[REP_LIST_SIZE];
-extern int rep_white_top;
+extern Key rep_list_white[REP_LIST_SIZE];  // keys of game positions with White to move
+extern Key rep_list_black[REP_LIST_SIZE];  // keys of game positions with Black to move
+extern int rep_white_top;                  // next free entry of each list
 extern int rep_black_top;
 void reset_rep_lists();
 // Pushes a game position's key onto the list of `side`; a full list drops its oldest key.
@@ -384,10 +396,10 @@ constexpr uint32_t TT_MOVE_MARK = 255;
 
 struct move_entry {
   uint32_t move;       // from-square in bits 0..7, to-square in bits 8..15
-  uint32_t kind;
-  uint8_t captured;    // type of the captured piece, 6 for en passant
-  uint8_t promotion;   // type of the promotion piece
-  uint8_t unused[2];
+  uint32_t kind;       // KIND_* value; TT_MOVE_MARK for a table move in the pv that was never generated
+  uint8_t captured;    // type of the captured piece, 6 (PAWN) for en passant, 0 for none
+  uint8_t promotion;   // type of the promotion piece, 0 for none
+  uint8_t unused[2];   // never read: pads the record to four words
   int32_t score;       // move-ordering score, written by the searches
 };
 static_assert(sizeof(move_entry) == 16, "a move record is four 32-bit words");
@@ -401,7 +413,7 @@ inline bool is_tactical(const move_entry& e) { return (e.captured | e.promotion)
 constexpr int MOVE_STACK_SIZE = 1800;
 // Room one position's move list may need: 16 men with a queen's 27 moves each, and spare.
 constexpr int MAX_MOVES_PER_POSITION = 440;
-extern move_entry move_stack[MOVE_STACK_SIZE];
+extern move_entry move_stack[MOVE_STACK_SIZE];  // move lists of all plies of the current line
 
 int gen_moves(int side, int start);
 int gen_piece_moves(int side, int index, int type, int square);

@@ -45,7 +45,7 @@ inline void material_promo_update(ply_state& next, int mover, int promotion, int
   if (captured < 0 || captured > KNIGHT || captured == KING)
     frame::fatal_printf("Bad piece (material_promo_update2): %d\n", captured);
   next.material[colour_index(mover)] += material_unit[promotion] - MAT_PAWN;
-  next.material[colour_index(mover ^ 32)] -= material_unit[captured];
+  next.material[colour_index(other_colour(mover))] -= material_unit[captured];
 }
 
 // The placement value of a man on a square by its code, negative for Black's men.
@@ -120,7 +120,7 @@ inline int update_castling_rights(ply_state& next, int from, int to) {
 }
 
 inline bool king_attacked(const ply_state& next, int mover) {
-  return square_attacked(mover ^ 32, next.king_sq[colour_index(mover)]) != 0;
+  return square_attacked(other_colour(mover), next.king_sq[colour_index(mover)]) != 0;
 }
 
 // The king safety of the position at each ply, worked out when first asked for: every move
@@ -132,7 +132,7 @@ KingSafety king_safety_cache[MAX_PLY_STATES];
   k.known = true;
   k.checked = false;
   k.pinned = 0;
-  const int opponent = mover ^ 32;
+  const int opponent = other_colour(mover);
   const int king = st.king_sq[colour_index(mover)];
   const int t = square64(king);
   const SquareSet own = piece_sets.colour[colour_index(mover)];
@@ -171,7 +171,7 @@ bool exposes_king(const KingSafety& safety, const ply_state& next, int mover, in
 
 int make_normal(move_entry& entry, ply_state& before, ply_state& next, const KingSafety& safety, int mover,
                 int from, int to) {
-  const int opponent = mover ^ 32;
+  const int opponent = other_colour(mover);
   const int captured = entry.captured;
   if (is_tactical(entry)) {
     remove_piece(before, to);
@@ -218,7 +218,7 @@ int make_double_step(ply_state& next, const KingSafety& safety, int mover, int f
 }
 
 int make_en_passant(ply_state& before, ply_state& next, int mover, int from, int to) {
-  const int opponent = mover ^ 32;
+  const int opponent = other_colour(mover);
   const int victim_square = mover == WHITE ? to - 16 : to + 16;
   remove_piece(before, victim_square);
   board[victim_square] = nullptr;
@@ -233,7 +233,7 @@ int make_en_passant(ply_state& before, ply_state& next, int mover, int from, int
 }
 
 int make_castling(const ply_state& before, ply_state& next, int mover, int to) {
-  const int opponent = mover ^ 32;
+  const int opponent = other_colour(mover);
   const int back = mover == WHITE ? 0x00 : 0x70;
   const bool king_side = to == back + 6;
   const int rook_from = king_side ? back + 7 : back;
@@ -258,7 +258,7 @@ int make_castling(const ply_state& before, ply_state& next, int mover, int to) {
 
 int make_promotion(move_entry& entry, ply_state& before, ply_state& next, const KingSafety& safety, int mover,
                    int from, int to) {
-  const int opponent = mover ^ 32;
+  const int opponent = other_colour(mover);
   const int captured = entry.captured;
   const int promotion = entry.promotion;
   if (captured) {
@@ -301,10 +301,10 @@ int make_promotion(move_entry& entry, ply_state& before, ply_state& next, const 
 // The new position is checked as its side to move will see it.
 void check_after_make() {
   ++ply;
-  turn ^= 32;
+  turn = other_colour(turn);
   assert_consistent("make_move");
   --ply;
-  turn ^= 32;
+  turn = other_colour(turn);
 }
 #endif
 

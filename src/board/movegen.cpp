@@ -212,7 +212,7 @@ inline void ep_captures(int side, move_entry*& out, int ep_sq) {
 // Captures of one piece. The piece sets tell first whether any enemy man lines up at all.
 inline void piece_captures(int side, move_entry*& out, int type, int square) {
   const uint8_t enemy = enemy_flag(side);
-  const SquareSet enemies = piece_sets.colour[colour_index(side ^ 32)];
+  const SquareSet enemies = piece_sets.colour[colour_index(other_colour(side))];
   const int s = square64(square);
   switch (type) {
     case KNIGHT:

@@ -98,12 +98,12 @@ int see(int side, const move_entry& entry) {
   const SquareSet lifted = square_bit(from);
 
   // A victim worth more than the mover: the mover is lost at most, whatever follows.
-  if (gain > mover_value) return attacked_without(side ^ 32, to, lifted) ? gain - mover_value : gain;
+  if (gain > mover_value) return attacked_without(other_colour(side), to, lifted) ? gain - mover_value : gain;
 
   clear_attackers();
-  AttackerList& theirs = see_attackers[colour_index(side ^ 32)];
+  AttackerList& theirs = see_attackers[colour_index(other_colour(side))];
   AttackerList& ours = see_attackers[colour_index(side)];
-  if (!collect_without(side ^ 32, to, lifted)) return gain;
+  if (!collect_without(other_colour(side), to, lifted)) return gain;
   bool ours_collected = false;
 
   // cur: the mover's balance after the opponent's last capture; next: after its own.

@@ -188,7 +188,7 @@ bool check_fields(const char* board_field, char side_char, uint8_t scratch[128],
     return false;
   }
   const int mover = side_char == 'b' ? BLACK : WHITE;
-  const int other = mover ^ 32;
+  const int other = other_colour(mover);
   if (scratch_attacked(scratch, mover, find_king(scratch, other))) {
     std::snprintf(why, why_size, "the side not to move is in check");
     return false;
@@ -248,7 +248,7 @@ int setup_from_fen(const char* board_field, char side_char, const char* castling
     }
   }
   turn = side_char == 'b' ? BLACK : WHITE;
-  computer_color = turn ^ 32;
+  computer_color = other_colour(turn);
 
   root.castling = 0;
   for (const char* p = castling_field; *p; ++p) {
@@ -278,7 +278,7 @@ int setup_from_fen(const char* board_field, char side_char, const char* castling
     const int wanted_rank = turn == WHITE ? 5 : 2;
     const int pawn_sq = turn == WHITE ? value - 16 : value + 16;
     const bool fits = on_board(value) && rank_of(value) == wanted_rank && !scratch[value] &&
-                      scratch[pawn_sq] == uint8_t((turn ^ 32) | PAWN);
+                      scratch[pawn_sq] == uint8_t(other_colour(turn) | PAWN);
     if (fits)
       root.ep_sq = uint8_t(value);
     else
@@ -377,7 +377,6 @@ int SetUpBoard(char* text) {
   if (!setup_from_epd(text)) frame::fatal_printf("SetUpBoard failed\n");
 
   ply_state& root = ply_states[0];
-  root.ext = 0;
   root.material[0] = root.material[1] = 0;
   for (int s = 0; s < PIECE_SLOTS; ++s) {
     const uint32_t e = piece_list[s];

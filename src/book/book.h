@@ -36,15 +36,15 @@ struct book_record {
 };
 static_assert(sizeof(book_record) == 16, "a book record is four 32-bit words");
 
-extern FILE* book_file;
-extern char book_name[1024];
-extern int32_t book_size;
-extern char book_text[4096];
-extern int book_strategy;
-extern uint32_t book_accept_mask;
-extern uint32_t book_reject_mask;
-extern int book_min_played;
-extern float book_min_fraction;
+extern FILE* book_file;            // the open book, read with seek and read
+extern char book_name[1024];       // name the book was opened under
+extern int32_t book_size;          // size of the open book in bytes
+extern char book_text[4096];       // book summary of the last probe in analysis mode
+extern int book_strategy;          // how a move is chosen among the book moves, 0-7
+extern uint32_t book_accept_mask;  // flags that qualify a move
+extern uint32_t book_reject_mask;  // flags that exclude a move
+extern int book_min_played;        // play count below which a move is marked and left out
+extern float book_min_fraction;    // share of the games the most played move must reach
 
 int open_book(const char* name, FILE** file);
 int book_status();

@@ -317,7 +317,7 @@ MovesEnd read_moves(Build& b, char* word, uint32_t result_marks, int famous, boo
       frame::fatal_printf("book_up - make_move");
     }
     ply_states[0] = ply_states[1];
-    turn ^= 32;
+    turn = board::other_colour(turn);
     if (in_game <= b.max_ply || (extension && is_tactical(m))) {
       const Key child = ply_states[0].hash_key;
       store(b, book_record{{book_key0(parent_word0, key_word0(child)), key_word1(child)}, flags, 0});

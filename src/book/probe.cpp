@@ -104,9 +104,9 @@ int percent(int64_t part, int64_t whole) { return whole > 0 ? int(part * 100 / w
 // Static value after the move just made at ply 0, seen from the side that made it.
 int value_after_move() {
   board::ply = 1;
-  board::turn ^= 32;
+  board::turn = board::other_colour(board::turn);
   const int value = -eval::evaluate(-32000, 32000);
-  board::turn ^= 32;
+  board::turn = board::other_colour(board::turn);
   board::ply = 0;
   return value;
 }

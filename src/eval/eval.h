@@ -70,7 +70,7 @@ inline int piece_material(uint32_t signature, int index) {
 inline int pawn_material(uint32_t signature) { return int(signature >> 16); }
 
 // material_index of the white and the black signature, set by every evaluate call.
-extern int material_index_cache[2];
+extern int material_index_cache[2];  // material_index of both signatures of the evaluated position
 
 using board::square_table;
 using board::SquareTable;

@@ -1,26 +1,19 @@
 // The speed benchmark over six Bratko-Kopec positions, run from the command line or the
-// "bench" command; it leaves the game, its position and its clocks as it found them.
+// "bench" command; it leaves the position, the evaluation's and the search's state and the clock
+// as it found them (the game record is the shell's to keep).
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace harness {
 
-// The benchmark positions, in the order they are searched.
-const char* const bench_positions[6] = {
-    "3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w - - bm d5; id bk.02;",
-    "rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - bm e6; id BK.04",
-    "2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b - - bm f5; id BK.03",
-    "r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - - bm Bf5; id BK.12",
-    "2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1 b - - bm Bxe4; id bk.22;",
-    "r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq - bm f6; id BK.23",
+// The benchmark positions, in the order they are searched: the lines of bench/bench_positions.epd.
+const char* const bench_positions[BENCH_POSITIONS] = {
+#include "bench_positions.inc"
 };
 
 namespace {
@@ -59,38 +52,13 @@ void restore_state(const SavedState& s) {
   search::time_settings = s.time;
 }
 
-// The game record as it was: its header and the moves played so far.
-struct GameSnapshot {
-  shell::Game* game = nullptr;
-  shell::Game header{};
-  std::vector<shell::game_entry> entries;
-};
-
-GameSnapshot save_game() {
-  GameSnapshot g;
-  g.game = shell::the_game;
-  if (!g.game) return g;
-  g.header = *g.game;
-  if (g.game->entries) g.entries.assign(g.game->entries, g.game->entries + g.game->count);
-  return g;
-}
-
-void restore_game(const GameSnapshot& g) {
-  // A record replaced meanwhile (a "new" carried out during the run) is the user's newer game.
-  if (!g.game || shell::the_game != g.game || g.game->entries != g.header.entries) return;
-  *g.game = g.header;
-  if (!g.entries.empty()) std::memcpy(g.game->entries, g.entries.data(), g.entries.size() * sizeof g.entries[0]);
-}
-
 }  // namespace
 
 void run_benchmark() {
-  constexpr int positions = int(sizeof bench_positions / sizeof bench_positions[0]);
   // Each search runs to its deadline, twice the budget.
   std::printf("Morv2: Running speed benchmark. This will take about %d minutes.\n",
-              positions * 2 * BENCH_MOVE_TIME / 10 / 60);
+              BENCH_POSITIONS * 2 * BENCH_MOVE_TIME / 10 / 60);
   save_state(saved_state);
-  const GameSnapshot game = save_game();
 
   // The benchmark's own clock: a fixed time per move, whatever time control the game has.
   search::time_defaults();
@@ -114,7 +82,6 @@ void run_benchmark() {
   std::printf("nodes: %luK time: %u s [%luK nps]\n", (unsigned long)total_knodes, seconds,
               (unsigned long)(total_knodes / (seconds ? seconds : 1)));
 
-  restore_game(game);
   restore_state(saved_state);
 }
 

@@ -324,10 +324,10 @@ void full_tree_count(int depth, int first) {
         ++full_tree_leaves;  // a leaf: nothing to look at below it
       } else {
         ++ply;
-        turn ^= 32;
+        turn = board::other_colour(turn);
         full_tree_count(depth - 1, end);
         --ply;
-        turn ^= 32;
+        turn = board::other_colour(turn);
       }
     }
     Undo_move(move_stack[i], ply);

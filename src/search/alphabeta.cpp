@@ -122,10 +122,10 @@ int search(int alpha, int beta, int depth, int first) {
     null_move_made = 1;
     make_null_move(ply);
     ++ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
     const int v = -search(-beta, -alpha, child_depth - NULL_REDUCTION, first);
     --ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
     if (v >= beta) return beta;
   }
 
@@ -159,10 +159,10 @@ int search(int alpha, int beta, int depth, int first) {
       analysis_root_info[2] = depth;
     }
     ++ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
     const int v = child_depth != 0 ? -search(-beta, -alpha, child_depth, end) : -quiesce(-beta, -alpha, end);
     --ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
     Undo_move(m, ply);
 
     if (v <= alpha) continue;

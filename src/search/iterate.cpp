@@ -10,13 +10,17 @@
 namespace search {
 
 int max_depth_reached = 0;  // 1 when the last iterate went through all its depths
-int iterate_reason = 0;     // after a completed iterate: 30000 mating, -30000 mated, else 0
+int iterate_reason = 0;     // after a completed iterate: MATE_SCORE mating, -MATE_SCORE mated, else 0
 int user_nulloption = -1;   // the user's null-move setting, fixed at the first search
 IterationHook iteration_hook = nullptr;
 
 namespace {
 
 constexpr int ASPIRATION = 40;
+// Piece material (pawns aside) of a side that makes the game a middlegame whatever the other has.
+constexpr int MIDDLEGAME_MATERIAL = 1400;
+// Below this much piece material on both sides zugzwang is likely: no null moves.
+constexpr int NULL_MOVE_MATERIAL = 1000;
 
 enum class Research { NONE, LOW, HIGH };
 
@@ -33,7 +37,7 @@ void record_depth(DepthStats& stats, int d) {
 
 int finish(int result) {
   max_depth_reached = 1;
-  iterate_reason = result > 29750 ? MATE_SCORE : result < -29750 ? -MATE_SCORE : 0;
+  iterate_reason = result > MATE_FOUND ? MATE_SCORE : result < -MATE_FOUND ? -MATE_SCORE : 0;
   frame::log_printf("iterate: reached max search depth, reason == %d.\n", iterate_reason);
   return result;
 }
@@ -50,20 +54,20 @@ void set_game_phase() {
   const int w = eval::material_value(root.material[0]);
   const int b = eval::material_value(root.material[1]);
   if (user_nulloption) frame::settings.flags |= FLAG_NULLMOVE;
-  if (w >= 1400 || b >= 1400) {
+  if (w >= MIDDLEGAME_MATERIAL || b >= MIDDLEGAME_MATERIAL) {
     eval::game_phase = eval::PHASE_MIDDLEGAME;
     return;
   }
   const bool pawns = (root.material[0] >> 16) || (root.material[1] >> 16);
   eval::game_phase = pawns ? eval::PHASE_PAWN_ENDING : eval::PHASE_PAWNLESS_ENDING;
-  if (w < 1000 && b < 1000) frame::settings.flags &= ~FLAG_NULLMOVE;
+  if (w < NULL_MOVE_MATERIAL && b < NULL_MOVE_MATERIAL) frame::settings.flags &= ~FLAG_NULLMOVE;
 }
 
 int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   max_depth_reached = 0;
   frame::search_state = mode;
   frame::stop_search = 0;
-  time_settings.poll_evals = 250000;
+  time_settings.poll_evals = POLL_INTERVAL;
   set_time_budget();
   set_game_phase();
   if (max_depth <= 0) return finish(0);

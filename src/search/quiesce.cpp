@@ -38,7 +38,7 @@ int quiesce(int alpha, int beta, int first) {
   }
   if (ply >= MAX_SEARCH_PLY || first + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE) return best;
   // Not even the best victim passes the victim test below: no capture needs generating.
-  if (alpha >= futility_base + best_victim(turn ^ 32)) return best;
+  if (alpha >= futility_base + best_victim(other_colour(turn))) return best;
 
   const int end = gen_captures(turn, first);
   for (int i = first; i < end; ++i) {
@@ -53,10 +53,10 @@ int quiesce(int alpha, int beta, int first) {
       continue;
     }
     ++ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
     const int score = -quiesce(-beta, -best, end);
     --ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
     Undo_move(m, ply);
     if (score > best) {
       if (score >= beta) {

@@ -15,8 +15,9 @@ using board::move_entry;
 
 // ---------------------------------------------------------------- scores
 
-constexpr int MATE_SCORE = 30000;
-constexpr int MATE_THRESHOLD = 29800;
+constexpr int MATE_SCORE = 30000;       // being mated at the root; a mate n plies away scores MATE_SCORE - n
+constexpr int MATE_THRESHOLD = 29800;   // scores beyond are mates, kept relative to the node in the table
+constexpr int MATE_FOUND = 29750;       // a completed search beyond it reports the mate (iterate_reason)
 constexpr int INFINITE_SCORE = 50000;
 
 // ---------------------------------------------------------------- statistics
@@ -57,8 +58,8 @@ struct tt_entry {
 };
 static_assert(sizeof(tt_entry) == 20, "a transposition-table entry is five 32-bit words");
 
-extern tt_entry* ttable;
-extern uint32_t sizemask;
+extern tt_entry* ttable;   // 2^n entries, allocated once at start-up
+extern uint32_t sizemask;  // entries - 1; 0 while no table exists
 
 int init_transref_table(int exponent);
 int clear_ttable();
@@ -66,6 +67,9 @@ int tt_probe(Key key, uint32_t* move, int* score, int* depth, uint32_t* bound);
 void tt_store(Key key, uint32_t move, int score, int depth, uint32_t bound);
 
 // ---------------------------------------------------------------- time control
+
+// Evaluations between two looks at the clock and the input in a search.
+constexpr int64_t POLL_INTERVAL = 250000;
 
 struct TimeSettings {
   int32_t move_time;          // 1/10 s per move without a time control
@@ -81,7 +85,7 @@ struct TimeSettings {
   int32_t clock_mode;         // 1 once "level" set a time control
 };
 
-extern TimeSettings time_settings;
+extern TimeSettings time_settings;  // time control of the game and budget of the running search
 uint32_t clock_cs();
 double elapsed_seconds(uint32_t now, uint32_t then);
 void time_defaults();
@@ -96,8 +100,8 @@ constexpr int PV_ROWS = 70;
 // The deepest ply a node may have: it keeps pv_update's ply + 1 row inside the table.
 constexpr int MAX_SEARCH_PLY = PV_ROWS - 2;
 
-extern move_entry pv[PV_ROWS][PV_ROWS];
-extern uint32_t killers[PV_ROWS][2];
+extern move_entry pv[PV_ROWS][PV_ROWS];  // row p: the best line found from ply p, ended by a zero record
+extern uint32_t killers[PV_ROWS][2];     // two moves per ply that recently caused cut-offs
 
 void pv_clear(int ply);
 void pv_update(int ply, const move_entry& record);
@@ -118,21 +122,21 @@ void select_move(int i, int end);
 // runs, or waits and stops the search, and the expected move turns a ponder search into the
 // engine's own (frame::STATE_THINKING). The shell installs it; until then a search reads no input.
 using InputHook = void (*)();
-extern InputHook input_hook;
+extern InputHook input_hook;  // the shell's reader, or one that reads nothing
 
 // A seam for the fuzz targets, which keep every search short: when set, iterate asks it before
 // each depth and ends the search there, as if that were its last depth, when it says no. The
 // engine never sets it.
 using IterationHook = bool (*)(int depth);
-extern IterationHook iteration_hook;
+extern IterationHook iteration_hook;  // nullptr: every search runs to its own depth
 
 // ---------------------------------------------------------------- searching
 
-extern int null_move_made;
+extern int null_move_made;         // set before a null-move search; the next node clears it
 extern int analysis_root_info[3];  // legal root move number, its move-stack index, root depth
-extern int max_depth_reached;
-extern int iterate_reason;
-extern int user_nulloption;
+extern int max_depth_reached;      // 1 when the last iterate went through all its depths
+extern int iterate_reason;         // after a completed iterate: MATE_SCORE mating, -MATE_SCORE mated, else 0
+extern int user_nulloption;        // the user's null-move setting, fixed at the first search
 
 // Sets up FEN/EPD text (nullptr: the start position) as a new root to search: the board, with
 // the transposition and pawn tables emptied (unless FLAG_KEEP_TABLES), the killers, the deeper

@@ -32,9 +32,12 @@ void print_thinking(FILE* stream, int depth, int kind, int score, double seconds
     // Front ends read the time in centiseconds.
     std::fprintf(stream, " %2d%c %6d %4d %8lld T%d ", depth, marker, score, int(seconds * 100 + 0.5), evals, depth);
   } else if (score > MATE_THRESHOLD) {
-    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, ' ', (30001 - score) / 2, seconds, evals);
+    // Moves to the mate: the plies rounded up, halved.
+    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, ' ', (MATE_SCORE + 1 - score) / 2, seconds,
+                 evals);
   } else if (score < -MATE_THRESHOLD) {
-    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, '-', (score + 30000) / 2, seconds, evals);
+    std::fprintf(stream, "%2d%c %cMAT%03d  %-7.2f %-9lld ", depth, marker, '-', (score + MATE_SCORE) / 2, seconds,
+                 evals);
   } else {
     std::fprintf(stream, "%2d%c %7.2f  %-7.2f %-9lld ", depth, marker, score / 100.0, seconds, evals);
   }

@@ -11,23 +11,30 @@ TimeSettings time_settings;  // time control of the game and budget of the runni
 
 namespace {
 
-constexpr int POLL_INTERVAL = 250000;
 // A search under a time control never runs past half the engine's clock, nor stops before this.
 constexpr int32_t MIN_SPAN = 5;
 
 // The largest budget: twice it, the deadline span, still fits 32 bits.
 constexpr int64_t MAX_BUDGET = INT32_MAX / 2;
 
+constexpr int32_t DEFAULT_MOVE_TIME = 100;  // 10 s a move, in 1/10 s, unless --time gave another
+constexpr int32_t DEFAULT_BASE_TIME = 300;  // 5 minutes, in s
+constexpr int32_t DEFAULT_CLOCK = 30000;    // 5 minutes, in 1/100 s
+// Of each second of increment (in s) a search spends 0.8 s: 80 hundredths.
+constexpr int64_t INCREMENT_SHARE = 80;
+// Without a move count a search gets 1/32 of the clock.
+constexpr int CLOCK_SHARE_SHIFT = 5;
+
 // Worked out in 64 bits from whatever the clock commands stored, then held to 0..MAX_BUDGET.
 int32_t budget() {
   const TimeSettings& t = time_settings;
   int64_t b;
   if (t.clock_mode == 0)
-    b = int64_t(t.move_time) * 10;
+    b = int64_t(t.move_time) * 10;  // tenths to hundredths
   else if (t.moves_per_control > 0)
-    b = t.own_clock / t.moves_per_control + int64_t(t.increment) * 80;
+    b = t.own_clock / t.moves_per_control + int64_t(t.increment) * INCREMENT_SHARE;
   else
-    b = (t.own_clock >> 5) + int64_t(t.increment) * 80;
+    b = (t.own_clock >> CLOCK_SHARE_SHIFT) + int64_t(t.increment) * INCREMENT_SHARE;
   return int32_t(b < 0 ? 0 : b > MAX_BUDGET ? MAX_BUDGET : b);
 }
 
@@ -57,8 +64,8 @@ double elapsed_seconds(uint32_t now, uint32_t then) {
 
 void time_defaults() {
   TimeSettings& t = time_settings;
-  if (t.move_time == 0) t.move_time = 100;
-  t.base_time = 300;
+  if (t.move_time == 0) t.move_time = DEFAULT_MOVE_TIME;
+  t.base_time = DEFAULT_BASE_TIME;
   t.poll_evals = 0;
   t.start_time = 0;
   t.deadline = 0;
@@ -66,8 +73,8 @@ void time_defaults() {
   t.increment = 0;
   t.moves_per_control = 0;
   t.clock_mode = 0;
-  t.own_clock = 30000;
-  t.opp_clock = 30000;
+  t.own_clock = DEFAULT_CLOCK;
+  t.opp_clock = DEFAULT_CLOCK;
 }
 
 void set_time_budget() {

@@ -12,17 +12,19 @@ uint32_t sizemask = 0;          // entries - 1; 0 while no table exists
 
 namespace {
 
-constexpr int DEFAULT_EXPONENT = 18;
-constexpr int MIN_ENTRIES = 1024;
+// Sizes a table may be asked for: 2^10 to 2^23 entries.
+constexpr int MIN_EXPONENT = 10;
+constexpr int MAX_EXPONENT = 23;
+constexpr int MIN_ENTRIES = 1024;  // the smallest table a failed allocation may shrink to
 
 inline bool is_mate_score(int score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
 
 }  // namespace
 
 int init_transref_table(int exponent) {
-  if (exponent > 23 || exponent < 10) {
+  if (exponent > MAX_EXPONENT || exponent < MIN_EXPONENT) {
     frame::log_printf("transref: init_transref_table - reverting to default size.\n");
-    exponent = DEFAULT_EXPONENT;
+    exponent = frame::DEFAULT_HASH_EXPONENT;
   }
   int entries = 1 << exponent;
   tt_entry* table;

@@ -129,7 +129,7 @@ int edit_command(int) {
 }
 
 int switch_command(int) {
-  board::computer_color ^= 32;
+  board::computer_color = board::other_colour(board::computer_color);
   std::printf("computer is now playing %s.\n", colour_name_upper(board::computer_color));
   return 1;
 }
@@ -379,12 +379,15 @@ int bogomips_command(int) {
   return 1;
 }
 
-// The benchmark keeps the game's position itself; play goes on afterwards.
+// The benchmark keeps the game's position and clock itself, the game record is kept here; play
+// goes on afterwards.
 int bench_command(int) {
+  const GameSnapshot game = save_game();
   const int mode = frame::settings.test_mode;
   frame::settings.test_mode = frame::TEST_BENCH;
   harness::run_benchmark();
   frame::settings.test_mode = mode;
+  restore_game(game);
   return 1;
 }
 

@@ -100,7 +100,7 @@ int edit_mode() {
       continue;
     }
     if (std::tolower(static_cast<unsigned char>(line[0])) == 'c') {
-      colour ^= 32;
+      colour = board::other_colour(colour);
       continue;
     }
     const int type = piece_type_of_letter(line[0]);

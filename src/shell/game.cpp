@@ -32,7 +32,7 @@ void rebuild_rep_lists(const Game& game, int n) {
   int start = n;
   while (start > game.setup_count && game.entries[start].root_state.plies_since_conversion != 0) --start;
   for (int i = start; i <= n; ++i) {
-    const int side = (n - i) % 2 == 0 ? board::turn : board::turn ^ 32;
+    const int side = (n - i) % 2 == 0 ? board::turn : board::other_colour(board::turn);
     board::rep_push(side, game.entries[i].root_state.hash_key);
   }
 }
@@ -53,7 +53,6 @@ int init_the_game(Game** game) {
     return 0;
   }
   g->capacity = GROWTH;
-  g->time_control = &search::time_settings;
   std::snprintf(g->engine_name, sizeof g->engine_name, "Morvelin %s", frame::ENGINE_VERSION);
   g->engine_rating = 2000;
   g->opponent_rating = 2000;
@@ -72,6 +71,22 @@ int extend_the_game(Game* game) {
   std::memset(game->entries + game->capacity, 0, sizeof(game_entry) * GROWTH);
   game->capacity += GROWTH;
   return 1;
+}
+
+GameSnapshot save_game() {
+  GameSnapshot g;
+  g.game = the_game;
+  if (!g.game) return g;
+  g.header = *g.game;
+  if (g.game->entries) g.entries.assign(g.game->entries, g.game->entries + g.game->count);
+  return g;
+}
+
+void restore_game(const GameSnapshot& g) {
+  // A record replaced meanwhile (a "new" carried out during the run) is the user's newer game.
+  if (!g.game || the_game != g.game || g.game->entries != g.header.entries) return;
+  *g.game = g.header;
+  if (!g.entries.empty()) std::memcpy(g.game->entries, g.entries.data(), g.entries.size() * sizeof g.entries[0]);
 }
 
 int game_has_room(Game* game) { return game->count < game->capacity || extend_the_game(game); }
@@ -94,7 +109,7 @@ int make_user_move(Game* game, board::move_entry& move) {
   e.root_state = ply_states[0];
   e.rev_after = uint8_t(ply_states[1].plies_since_conversion);
   ply_states[0] = ply_states[1];
-  turn ^= 32;
+  turn = board::other_colour(turn);
   if (ply_states[0].plies_since_conversion == 0) reset_rep_lists();
   rep_push(turn, ply_states[0].hash_key);
   if (++game->count == game->capacity) extend_the_game(game);
@@ -110,7 +125,7 @@ void take_back_move(Game* game) {
   const int n = --game->count;
   game_entry& e = game->entries[n];
   board::ply_states[0] = e.root_state;
-  board::turn ^= 32;
+  board::turn = board::other_colour(board::turn);
   if (!board::Undo_move(e.move, 0)) frame::fatal_printf("couldn't undo root move\n");
   rebuild_rep_lists(*game, n);
 }
@@ -169,7 +184,7 @@ int computer_move(int ponder_hit) {
     if (search::iterate_reason == 0) {
       std::printf("Draw (Stalemate)\n");
     } else if (search::iterate_reason == -search::MATE_SCORE) {
-      const int winner = board::turn ^ 32;
+      const int winner = board::other_colour(board::turn);
       std::printf("%s mates (%s)\n", colour_name(winner), winner == WHITE ? "1-0" : "0-1");
       std::printf("opponent mates\n");
     }
@@ -180,7 +195,7 @@ int computer_move(int ponder_hit) {
   print_computer_move(stdout, the_game->count, best);
   if (announce_draw()) return 0;
   if (score == search::MATE_SCORE - 1) {
-    std::printf("%s mates\n", colour_name(board::turn ^ 32));
+    std::printf("%s mates\n", colour_name(board::other_colour(board::turn)));
     std::printf("computer mates\n");
     std::fflush(stdout);
     return 0;
@@ -197,11 +212,12 @@ void list_game() {
     const board::ply_state& s = e.root_state;
     std::printf("%d.", (i + 3) / 2);
     board::print_move(stdout, e.move);
-    std::printf("[mat: wpi %u wpa %lu bpi %u bpa %lu] c:%02x k(%x,%x) ep:%x ext: %x rev:%d ",
+    // The listing keeps its column for search extensions, which the engine makes in the depth instead.
+    std::printf("[mat: wpi %u wpa %lu bpi %u bpa %lu] c:%02x k(%x,%x) ep:%x ext: 0 rev:%d ",
                 unsigned(eval::material_value(s.material[0])), static_cast<unsigned long>(s.material[0] >> 16),
                 unsigned(eval::material_value(s.material[1])), static_cast<unsigned long>(s.material[1] >> 16),
                 unsigned(s.castling), unsigned(s.king_sq[0]), unsigned(s.king_sq[1]), unsigned(s.ep_sq),
-                unsigned(s.ext), int(s.plies_since_conversion));
+                int(s.plies_since_conversion));
     if (reinterpret_cast<uintptr_t>(s.captured_slot) != unset)
       std::printf("jde: %p ", static_cast<void*>(s.captured_slot));
     if (reinterpret_cast<uintptr_t>(s.promoted_slot) != unset)

@@ -95,7 +95,7 @@ bool read_line(FILE* stream, const HandlerTexts& texts) {
 // Recognises a coordinate move with the side to move at the root, whatever node polled.
 int parse_root_move(const char* line, board::move_entry& move) {
   const int keep = board::turn;
-  if (board::ply & 1) board::turn ^= 32;
+  if (board::ply & 1) board::turn = board::other_colour(board::turn);
   const int r = parse_coord_move(line, move);
   board::turn = keep;
   return r;

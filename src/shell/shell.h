@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "board/board.h"
 #include "frame/frame.h"
@@ -74,26 +75,37 @@ int parse_command(const char* line);
 
 // ---------------------------------------------------------------- game record and loop
 
+// One move of the game record.
 struct game_entry {
-  board::move_entry move;
-  board::ply_state root_state;
-  uint8_t rev_after;
+  board::move_entry move;       // the move as it was made
+  board::ply_state root_state;  // the position's state before it: a take-back puts it back at ply 0
+  uint8_t rev_after;            // plies_since_conversion after the move; only `list` shows it
 };
 
+// The game record: the moves played since the game began, and what the front end told of it.
 struct Game {
-  int capacity;
-  int count;
-  int last_book_ply;
-  search::TimeSettings* time_control;
-  game_entry* entries;
-  char engine_name[64];
-  char opponent_name[64];
-  int engine_rating;
-  int opponent_rating;
-  int setup_count;  // count at the last "setboard" or "edit": moves before it are not taken back
+  int capacity;               // entries allocated; the record grows when it is full
+  int count;                  // moves played, the index of the next entry
+  int last_book_ply;          // count when the book last answered (book::book_probe)
+  game_entry* entries;        // the moves, oldest first
+  char engine_name[64];       // the name sent to the front end (protover) and logged with the result
+  char opponent_name[64];     // from "name", logged with the result
+  int engine_rating;          // from "rating", logged with the result
+  int opponent_rating;        // likewise
+  int setup_count;            // count at the last "setboard" or "edit": moves before it are not taken back
 };
 
-extern Game* the_game;
+extern Game* the_game;  // the one game record; "new" replaces it
+
+// The game record as it was: its header and the moves played so far.
+struct GameSnapshot {
+  Game* game = nullptr;            // the record it was taken of, or none
+  Game header{};                   // its header then
+  std::vector<game_entry> entries; // its moves then
+};
+GameSnapshot save_game();
+// Puts the record back as it was, unless another has replaced it meanwhile.
+void restore_game(const GameSnapshot& g);
 int init_the_game(Game** game);
 int make_user_move(Game* game, board::move_entry& move);
 void take_back_move(Game* game);
@@ -120,7 +132,7 @@ int do_ponder();
 
 // ---------------------------------------------------------------- input while searching
 
-extern board::move_entry expected_move;
+extern board::move_entry expected_move;  // the opponent's reply the ponder search assumes
 // The search's input hook (search::input_hook): check_input, then the handler of the search state.
 void poll_input();
 int check_input();

@@ -29,10 +29,10 @@ TEST(Bounds, EightPromotionsFillThePieceSectionToItsLastSlot) {
     ASSERT_EQ(make_move(promotion, ply), 1) << file;
     made.push_back(promotion);
     ++ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
     search::make_null_move(ply);
     ++ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
   }
   EXPECT_EQ(white_pieces_end, SECTION_LIMIT[0]);
   char why[128] = "";

@@ -76,7 +76,7 @@ TEST(IncrementalKeys, MatchFromScratchAlongRandomGames) {
         list_start[depth + 1] = end;
         ASSERT_EQ(make_move(move_stack[chosen[depth]], ply), 1);
         ++ply;
-        turn ^= 32;
+        turn = board::other_colour(turn);
         ASSERT_EQ(ply_states[ply].hash_key, compute_hash_key()) << fen << " depth " << depth;
         ASSERT_EQ(ply_states[ply].pawn_key, compute_pawn_key()) << fen << " depth " << depth;
         char why[128];
@@ -84,7 +84,7 @@ TEST(IncrementalKeys, MatchFromScratchAlongRandomGames) {
       }
       while (depth-- > 0) {
         --ply;
-        turn ^= 32;
+        turn = board::other_colour(turn);
         Undo_move(move_stack[chosen[depth]], ply);
         clear_moves(list_start[depth], list_start[depth + 1]);
       }

@@ -37,6 +37,6 @@ TEST_P(Perft, CountsEveryLegalSequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KnownPositions, Perft, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -41,7 +41,6 @@ TEST(SetUp, DefaultPositionAndOperands) {
   EXPECT_EQ(white_pawns_end, 24);
   EXPECT_EQ(rep_white_top, 1);
   EXPECT_EQ(rep_list_white[0], r.hash_key);
-  EXPECT_EQ(r.ext, 0);
   EXPECT_EQ(ply_states[1].castling, -1);  // the other records hold all-one bytes
 }
 

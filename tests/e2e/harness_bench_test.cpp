@@ -6,10 +6,9 @@
 #include "support/engine_process.h"
 
 using testing_support::EngineProcess;
+using testing_support::has;
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(HarnessBench, CommandLeavesPositionRecordAndClockAsTheyWere) {
   EngineProcess engine({"--time", "0.5"});

@@ -2,8 +2,6 @@
 // the exchange listing, the board diagram, and how the test file is read.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,34 +9,14 @@
 #include "support/engine_process.h"
 
 using testing_support::EngineProcess;
-using testing_support::make_temp_dir;
+using testing_support::has;
+using testing_support::SuiteRun;
 
 namespace {
 
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 const char* const PROMOTIONS = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
-
-// Runs the engine on a test file holding `lines` and returns once it has ended.
-struct SuiteRun {
-  std::string dir = make_temp_dir();
-  std::unique_ptr<EngineProcess> engine;
-  int status = -2;
-
-  SuiteRun(const std::vector<std::string>& lines, std::vector<std::string> args) {
-    std::ofstream f(dir + "/suite.epd");
-    for (const auto& l : lines) f << l << "\n";
-    f.close();
-    args.push_back("-f");
-    args.push_back("suite.epd");
-    engine = std::make_unique<EngineProcess>(args, dir);
-    status = engine->wait_exit(60);
-  }
-  const std::string& out() const { return engine->out(); }
-  std::string log() const { return engine->read_file("morv.log"); }
-};
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(HarnessFullTree, CountsLegalLinesOfEveryPosition) {
   SuiteRun run({START}, {"-t", "search", "--maxdepth", "3"});

@@ -2,38 +2,16 @@
 // failure list, the time table, the per-depth table, the depth limit, and the eval traces.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/engine_process.h"
 
-using testing_support::EngineProcess;
-using testing_support::make_temp_dir;
+using testing_support::has;
+using testing_support::SuiteRun;
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The engine run over a test file holding `lines`, waited for until it ends.
-struct Suite {
-  std::string dir = make_temp_dir();
-  std::unique_ptr<EngineProcess> engine;
-  int status = -2;
-
-  Suite(const std::vector<std::string>& lines, std::vector<std::string> args) {
-    std::ofstream f(dir + "/suite.epd");
-    for (const auto& l : lines) f << l << "\n";
-    f.close();
-    args.push_back("--file=suite.epd");
-    engine = std::make_unique<EngineProcess>(args, dir);
-    status = engine->wait_exit(120);
-  }
-  const std::string& out() const { return engine->out(); }
-  std::string log() const { return engine->read_file("morv.log"); }
-};
 
 const char* const START_W = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
@@ -48,7 +26,7 @@ TEST(HarnessSolve, JudgesBestAndAvoidMovesAndReports) {
       // White wins the queen: cxd5 is the only capture of it (written with the x and the check sign).
       "4k3/8/8/3q4/2P5/8/8/4K3 w - - bm cxd5+; id \"queen\";",
   };
-  Suite s(lines, {"--maxdepth", "3", "-x"});
+  SuiteRun s(lines, {"--maxdepth", "3", "-x"});
   ASSERT_EQ(s.status, 0) << s.engine->err();
   const std::string& out = s.out();
   EXPECT_TRUE(has(out, "pos: \"mate1\" \tSolution: Rd8# Avoid: none\n")) << out;
@@ -76,7 +54,7 @@ TEST(HarnessSolve, JudgesBestAndAvoidMovesAndReports) {
 }
 
 TEST(HarnessSolve, UnreadableSolutionWordMatchesNothing) {
-  Suite s({std::string(START_W) + " bm Qh5 e4; id \"bad word\";"}, {"--maxdepth", "2", "-x"});
+  SuiteRun s({std::string(START_W) + " bm Qh5 e4; id \"bad word\";"}, {"--maxdepth", "2", "-x"});
   ASSERT_EQ(s.status, 0);
   // Qh5 is no legal move here; e4 may or may not be the engine's choice.
   EXPECT_TRUE(has(s.engine->err(), "Could not parse solution:\nQh5 e4\nQh5\n")) << s.engine->err();
@@ -85,7 +63,7 @@ TEST(HarnessSolve, UnreadableSolutionWordMatchesNothing) {
 
 TEST(HarnessSolve, DepthAboveTheStatisticsIsLoweredTo40) {
   // Bare kings: forty iterations take a fraction of a second.
-  Suite s({"8/8/8/4k3/8/8/8/4K3 w - - id kings;"}, {"--maxdepth", "50", "-x"});
+  SuiteRun s({"8/8/8/4k3/8/8/8/4K3 w - - id kings;"}, {"--maxdepth", "50", "-x"});
   ASSERT_EQ(s.status, 0) << s.engine->err();
   EXPECT_TRUE(has(s.log(), "search depth 50 lowered to 40")) << s.log();
   EXPECT_TRUE(has(s.out(), "ply 40: avg. nodes:")) << s.out();
@@ -94,7 +72,7 @@ TEST(HarnessSolve, DepthAboveTheStatisticsIsLoweredTo40) {
 }
 
 TEST(HarnessSolve, ReportsTheSpeedWhenTheRunTookTime) {
-  Suite s({"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq - bm f6; id BK.23"}, {"--time", "0.5", "-x"});
+  SuiteRun s({"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq - bm f6; id BK.23"}, {"--time", "0.5", "-x"});
   ASSERT_EQ(s.status, 0);
   EXPECT_TRUE(std::regex_search(s.out(), std::regex("[0-9]+K total nodes, plies: [0-9]+ \\(avg: [0-9]+\\.[0-9]{2} \\), "
                                                     "time: [0-9]+\\.[0-9]{2}s, \\[ [0-9]+\\.[0-9]{2} Knps\\]\n"
@@ -104,7 +82,7 @@ TEST(HarnessSolve, ReportsTheSpeedWhenTheRunTookTime) {
 }
 
 TEST(HarnessEval, TracesTheStartPosition) {
-  Suite s({std::string(START_W) + " id start;"}, {"-t", "eval"});
+  SuiteRun s({std::string(START_W) + " id start;"}, {"-t", "eval"});
   ASSERT_EQ(s.status, 0);
   const std::string& out = s.out();
   EXPECT_TRUE(has(out, " +----+----+")) << out;

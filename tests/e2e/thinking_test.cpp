@@ -10,10 +10,9 @@
 #include "support/engine_process.h"
 
 using testing_support::EngineProcess;
+using testing_support::has;
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // An engine under the protocol with short searches: 40 moves in a minute, 4 s left.
 void start_fast(EngineProcess& e) {

@@ -2,27 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "frame/frame.h"
+#include "support/test_support.h"
 
 namespace {
-
-std::string log_text() {
-  std::ifstream f(frame::log_file_name);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 TEST(Log, RepeatsAreWrittenOnceAndCounted) {
   frame::log_printf("alpha %d\n", 1);
   frame::log_printf("alpha %d\n", 1);
   frame::log_printf("alpha %d\n", 1);
   frame::log_printf("beta\n");
-  const std::string log = log_text();
+  const std::string log = testing_support::log_text();
   const size_t first = log.find(": alpha 1\n");
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(log.find(": alpha 1\n", first + 1), std::string::npos);
@@ -36,7 +28,7 @@ TEST(Log, TextsAreComparedOnTheirFirst127Characters) {
   frame::log_printf("%s1\n", head.c_str());
   frame::log_printf("%s2\n", head.c_str());
   frame::log_printf("gamma\n");
-  const std::string log = log_text();
+  const std::string log = testing_support::log_text();
   EXPECT_EQ(log.find(head + "2"), std::string::npos);
   EXPECT_NE(log.find("M2: Last message repeated 1 times.\n"), std::string::npos);
 }
@@ -49,7 +41,7 @@ TEST(Errors, ReportsGoToStandardErrorAndTheLog) {
   frame::err_printf_sys("fopen %s", "x.epd");
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "can't go back further!\nends in a newline\n\nfopen x.epd: No such file or directory\n");
-  EXPECT_NE(log_text().find("fopen x.epd: No such file or directory\n"), std::string::npos);
+  EXPECT_NE(testing_support::log_text().find("fopen x.epd: No such file or directory\n"), std::string::npos);
 }
 
 TEST(ErrorsDeathTest, ExitStatuses) {

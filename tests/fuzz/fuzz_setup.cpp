@@ -41,14 +41,14 @@ void walk_moves() {
     if (make_move(m, 0)) {
       legal.push_back(m);
       ++ply;
-      turn ^= 32;
+      turn = board::other_colour(turn);
       require_consistent("after a move");
       eval::evaluate(-search::INFINITE_SCORE, search::INFINITE_SCORE);
       const int captures = gen_captures(turn, end);
       for (int c = end; c < captures; ++c) see(turn, move_stack[c]);
       clear_moves(end, captures);
       --ply;
-      turn ^= 32;
+      turn = board::other_colour(turn);
     }
     Undo_move(m, 0);
     if (ply_states[0].hash_key != key) fuzz::fail("a move was not taken back");

@@ -108,7 +108,7 @@ TEST(ReadOptions, SwitchesChangeOnlyTheirFlag) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(read(c.args), 1) << c.args[0];
-    EXPECT_EQ(settings.flags, (485u | c.set) & ~c.cleared) << c.args[0];
+    EXPECT_EQ(settings.flags, (frame::DEFAULT_FLAGS | c.set) & ~c.cleared) << c.args[0];
   }
 }
 

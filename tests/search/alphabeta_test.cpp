@@ -26,7 +26,7 @@ class Search : public SearchFixture {
     ASSERT_NE(m.move, 0u) << san;
     ASSERT_EQ(make_move(m, ply), 1);
     ++ply;
-    turn ^= 32;
+    turn = board::other_colour(turn);
   }
 };
 
@@ -55,9 +55,9 @@ TEST_F(Search, PositionTwoPliesBackIsNeverCompared) {
   prepare("4k3/8/8/8/8/8/8/R3K3 w - -");
   // Two passes bring the root back with the same side to move, two plies on.
   make_null_move(0);
-  ply = 1, turn ^= 32;
+  ply = 1, turn = board::other_colour(turn);
   make_null_move(1);
-  ply = 2, turn ^= 32;
+  ply = 2, turn = board::other_colour(turn);
   ASSERT_EQ(ply_states[2].hash_key, ply_states[0].hash_key);
   pv[2][0] = move_entry{};
   EXPECT_GT(search::search(-INFINITE_SCORE, INFINITE_SCORE, 1, 100), 0);

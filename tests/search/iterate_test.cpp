@@ -28,6 +28,25 @@ TEST(Iterate, FailHighIsResearchedAndAnnounced) {
   EXPECT_EQ(iterate_reason, MATE_SCORE);
 }
 
+TEST(Iterate, DepthStatisticsStopWhereTheIterationSeamSaysNo) {
+  const unsigned flags = frame::settings.flags;
+  frame::settings.flags &= ~frame::FLAG_POST;
+  testing_support::setup(board::START_EPD);
+  time_settings.start_time = int32_t(clock_cs());
+  iteration_hook = [](int depth) { return depth <= 2; };
+  DepthStats stats{};
+  iterate(5, frame::STATE_THINKING, &stats);
+  iteration_hook = nullptr;
+  frame::search_state = frame::STATE_IDLE;
+  frame::settings.flags = flags;
+  EXPECT_EQ(max_depth_reached, 1) << "a search cut by the seam is complete";
+  EXPECT_EQ(stats.depths, 2);
+  EXPECT_NE(stats.move[0], 0);
+  EXPECT_NE(stats.move[1], 0);
+  EXPECT_EQ(stats.move[2], 0);
+  EXPECT_GT(stats.evals[1], stats.evals[0]);
+}
+
 TEST(Iterate, ZeroDepthSearchesNothing) {
   testing_support::setup(board::START_EPD);
   EXPECT_EQ(iterate(0, frame::STATE_THINKING, nullptr), 0);

@@ -5,23 +5,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "frame/frame.h"
 #include "search/search.h"
+#include "support/test_support.h"
 
 using namespace search;
 
 namespace {
-
-std::string log_text() {
-  std::ifstream f(frame::log_file_name);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 struct Probe {
   int result;
@@ -123,10 +115,10 @@ TEST_F(Transref, ExponentRangeAndDefault) {
   };
   const Case cases[] = {{9, 0x3ffff, true}, {24, 0x3ffff, true}, {10, 0x3ff, false}, {23, 0x7fffff, false}};
   for (const Case& c : cases) {
-    const size_t before = log_text().size();
+    const size_t before = testing_support::log_text().size();
     ASSERT_EQ(init_transref_table(c.exponent), 0);
     EXPECT_EQ(sizemask, c.mask) << c.exponent;
-    const std::string added = log_text().substr(before);
+    const std::string added = testing_support::log_text().substr(before);
     EXPECT_EQ(added.find("transref: init_transref_table - reverting to default size.\n") != std::string::npos,
               c.reverted)
         << c.exponent;
@@ -158,7 +150,7 @@ TEST(TransrefDeathTest, ShrinksByHalvingWhenMemoryIsShort) {
     if (pages == 0 || setrlimit(RLIMIT_AS, &r) != 0) std::exit(3);
     if (init_transref_table(20) != 0) std::exit(4);
     if (sizemask != 0x3ffff) std::exit(5);
-    const std::string log = log_text();
+    const std::string log = testing_support::log_text();
     const size_t first = log.find("transref: Shrinking requested ttable size of 1048576\n");
     if (first == std::string::npos) std::exit(6);
     const size_t second = log.find("transref: Shrinking requested ttable size of 524288\n", first);

@@ -235,13 +235,16 @@ TEST_F(CommandTest, SetboardSetsUpOrRefusesKeepingThePosition) {
   }
 }
 
-TEST_F(CommandTest, SetboardKeepsALevelControl) {
+TEST_F(CommandTest, SetboardKeepsALevelControlAndNewDropsIt) {
   frame::settings.flags |= frame::FLAG_XBOARD;
   run("level 40 5 0");
   run("time 12345");
   run("setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
   EXPECT_EQ(search::time_settings.own_clock, 12345);
   EXPECT_EQ(search::time_settings.clock_mode, 1);
+  run("new");
+  EXPECT_EQ(search::time_settings.clock_mode, 0);
+  EXPECT_EQ(search::time_settings.own_clock, 30000);
 }
 
 TEST_F(CommandTest, BoardDiagram) {

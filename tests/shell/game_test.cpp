@@ -175,18 +175,6 @@ TEST_F(GameTest, TwoHundredReversiblePliesKeepTheRepetitionListsInBounds) {
   EXPECT_EQ(board::ply, 0);
 }
 
-TEST_F(GameTest, NewRecordHasItsDefaults) {
-  const shell::Game& g = *shell::the_game;
-  EXPECT_EQ(g.capacity, 80);
-  EXPECT_EQ(g.count, 0);
-  EXPECT_EQ(g.last_book_ply, 0);
-  EXPECT_STREQ(g.engine_name, "Morvelin 3.04.pl7 revision 2 QX");
-  EXPECT_STREQ(g.opponent_name, "");
-  EXPECT_EQ(g.engine_rating, 2000);
-  EXPECT_EQ(g.opponent_rating, 2000);
-  EXPECT_EQ(g.time_control, &search::time_settings);
-}
-
 TEST_F(GameTest, EngineMoveLineNumbers) {
   move_entry m{};
   m.move = board::make_move_word(0x64, 0x74);

@@ -41,6 +41,18 @@ TempDirs temp_dirs;
 
 }  // namespace
 
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+SuiteRun::SuiteRun(const std::vector<std::string>& lines, std::vector<std::string> args) {
+  std::ofstream f(dir + "/suite.epd");
+  for (const auto& l : lines) f << l << "\n";
+  f.close();
+  args.push_back("-f");
+  args.push_back("suite.epd");
+  engine = std::make_unique<EngineProcess>(args, dir);
+  status = engine->wait_exit(120);
+}
+
 std::string make_temp_dir() {
   char dir[] = "/tmp/morvelin-e2e-XXXXXX";
   if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");

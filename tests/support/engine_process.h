@@ -1,6 +1,7 @@
 // Drives the built engine through pipes from a fresh temporary working directory.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,20 @@ class EngineProcess {
 
 // A fresh temporary directory.
 std::string make_temp_dir();
+
+// Whether `text` holds `part`.
+bool has(const std::string& text, const std::string& part);
+
+// The engine run over a test file holding `lines` (with `args` and "-f suite.epd") in a fresh
+// directory, waited for until it ends.
+struct SuiteRun {
+  SuiteRun(const std::vector<std::string>& lines, std::vector<std::string> args);
+  const std::string& out() const { return engine->out(); }
+  std::string log() const { return engine->read_file("morv.log"); }
+
+  std::string dir = make_temp_dir();
+  std::unique_ptr<EngineProcess> engine;
+  int status = -2;  // the exit status, -1 when the run did not end in time
+};
 
 }  // namespace testing_support

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "eval/eval.h"
@@ -66,10 +68,10 @@ uint64_t perft_from(int depth, int start) {
   for (int i = start; i < end; ++i) {
     if (make_move(move_stack[i], ply)) {
       ++ply;
-      turn ^= 32;
+      turn = board::other_colour(turn);
       count += perft_from(depth - 1, end);
       --ply;
-      turn ^= 32;
+      turn = board::other_colour(turn);
     }
     Undo_move(move_stack[i], ply);
   }
@@ -87,7 +89,14 @@ void play(const std::string& san) {
   ASSERT_EQ(parse_san_move(san.c_str(), m), 1) << san;
   ASSERT_EQ(make_move(m, 0), 1) << san;
   ply_states[0] = ply_states[1];
-  turn ^= 32;
+  turn = board::other_colour(turn);
+}
+
+std::string log_text() {
+  std::ifstream f(frame::log_file_name);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
 }
 
 std::string begin_capture() {

@@ -14,6 +14,8 @@ void setup(const std::string& text);
 uint64_t perft(int depth);
 // Makes the legal move written in algebraic form at the root, as the game does.
 void play(const std::string& san);
+// The engine's log file as it stands.
+std::string log_text();
 // Captures everything written to standard output while `fn` runs.
 template <typename Fn>
 std::string capture_stdout(Fn fn);
