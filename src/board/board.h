@@ -428,10 +428,11 @@ int square_attacked(int side, int square);
 // What the king of the side to move faces: whether it is attacked, and which of its side's
 // men stand alone between it and an enemy queen, rook or bishop.
 struct KingSafety {
-  Key key;           // hash key of the position it was worked out for
-  SquareSet pinned;  // the pinned men
-  bool checked;      // the king is attacked
-  bool known;        // the record holds the position of `key`
+  Key key;             // hash key of the position it was worked out for
+  SquareSet pinned;    // the pinned men
+  SquareSet suspects;  // the men whose moves need a legality test: all in check, else the pinned
+  bool checked;        // the king is attacked
+  bool known;          // the record holds the position of `key`
 };
 // The king safety of the current position (record `ply`), worked out once per position.
 const KingSafety& king_safety();

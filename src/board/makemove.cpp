@@ -151,6 +151,7 @@ KingSafety king_safety_cache[MAX_PLY_STATES];
   if (!k.checked)
     k.checked = ((attack_sets.knight[t] & type[KNIGHT]) | (attack_sets.king[t] & type[KING]) |
                  (attack_sets.pawn_from[colour_index(opponent)][t] & type[PAWN])) & enemy;
+  k.suspects = k.checked ? ~SquareSet(0) : k.pinned;
 }
 
 inline const KingSafety& king_safety(int p, int mover) {
@@ -163,8 +164,8 @@ inline const KingSafety& king_safety(int p, int mover) {
 // After a move of a man other than the king from `from` to `to`: a king that was not in check
 // is attacked only when a pinned man left the line of its pin.
 bool exposes_king(const KingSafety& safety, const ply_state& next, int mover, int from, int to) {
+  if (!(safety.suspects & square_bit(from))) return false;
   if (safety.checked) return king_attacked(next, mover);
-  if (!(safety.pinned & square_bit(from))) return false;
   const int king = next.king_sq[colour_index(mover)];
   return attack_step[from - king + ATTACK_OFFSET] != attack_step[to - king + ATTACK_OFFSET];
 }
@@ -211,9 +212,10 @@ int make_double_step(ply_state& next, const KingSafety& safety, int mover, int f
   move_piece(from, to);
   if (exposes_king(safety, next, mover, from, to)) return 0;
   next.ep_sq = uint8_t(from ^ 0x30);
-  next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
-  next.hash_key ^= ep_key(next.ep_sq);
-  next.pawn_key ^= piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
+  const Key* const keys = keys_of_code(man_code(mover, PAWN));
+  const Key moved = keys[from] ^ keys[to];
+  next.hash_key ^= side_key() ^ moved ^ ep_key(next.ep_sq);
+  next.pawn_key ^= moved;
   return 1;
 }
 
