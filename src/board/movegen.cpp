@@ -210,7 +210,7 @@ inline void ep_captures(int side, move_entry*& out, int ep_sq) {
 }
 
 // Captures of one piece. The piece sets tell first whether any enemy man lines up at all.
-inline void piece_captures(int side, move_entry*& out, int type, int square) {
+[[gnu::always_inline]] inline void piece_captures(int side, move_entry*& out, int type, int square) {
   const uint8_t enemy = enemy_flag(side);
   const SquareSet enemies = piece_sets.colour[colour_index(other_colour(side))];
   const int s = square64(square);
@@ -247,65 +247,56 @@ inline void pawn_capture_moves(int side, move_entry*& out, int square) {
     pawn_captures(side, out, square);
 }
 
-inline int index_of(const move_entry* out) { return int(out - move_stack); }
+// Runs a generator writing from move-stack index `index`; returns the index after its moves.
+template <typename Generator>
+int from_index(int index, Generator generate) {
+  move_entry* out = &move_stack[index];
+  generate(out);
+  return int(out - move_stack);
+}
+
+// The moves of the side's men in piece-list order, pieces first, then pawns, then the
+// en-passant captures.
+template <void (*piece)(int, move_entry*&, int, int), void (*pawn)(int, move_entry*&, int)>
+int all_moves(int side, int start) {
+  return from_index(start, [side](move_entry*& out) {
+    for (int s = pieces_first(side), end = pieces_end(side); s < end; ++s)
+      if (uint32_t e = piece_list[s]) piece(side, out, entry_type(e), entry_square(e));
+    for (int s = pawns_first(side), end = pawns_end(side); s < end; ++s)
+      if (uint32_t e = piece_list[s]) pawn(side, out, entry_square(e));
+    if (int ep = ply_states[ply].ep_sq) ep_captures(side, out, ep);
+  });
+}
 
 }  // namespace
 
 int gen_castling(int side, int index, int rights) {
-  move_entry* out = &move_stack[index];
-  castling_moves(side, out, rights);
-  return index_of(out);
+  return from_index(index, [&](move_entry*& out) { castling_moves(side, out, rights); });
 }
 
 int gen_piece_moves(int side, int index, int type, int square) {
-  move_entry* out = &move_stack[index];
-  piece_moves(side, out, type, square);
-  return index_of(out);
+  return from_index(index, [&](move_entry*& out) { piece_moves(side, out, type, square); });
 }
 
 int gen_pawn_moves(int side, int index, int square) {
-  move_entry* out = &move_stack[index];
-  pawn_moves(side, out, square);
-  return index_of(out);
+  return from_index(index, [&](move_entry*& out) { pawn_moves(side, out, square); });
 }
 
 int gen_ep_captures(int side, int index, int ep_sq) {
-  move_entry* out = &move_stack[index];
-  ep_captures(side, out, ep_sq);
-  return index_of(out);
+  return from_index(index, [&](move_entry*& out) { ep_captures(side, out, ep_sq); });
 }
 
-int gen_moves(int side, int start) {
-  move_entry* out = &move_stack[start];
-  for (int s = pieces_first(side), end = pieces_end(side); s < end; ++s)
-    if (uint32_t e = piece_list[s]) piece_moves(side, out, entry_type(e), entry_square(e));
-  for (int s = pawns_first(side), end = pawns_end(side); s < end; ++s)
-    if (uint32_t e = piece_list[s]) pawn_moves(side, out, entry_square(e));
-  if (int ep = ply_states[ply].ep_sq) ep_captures(side, out, ep);
-  return index_of(out);
-}
+int gen_moves(int side, int start) { return all_moves<piece_moves, pawn_moves>(side, start); }
 
 int gen_piece_captures(int side, int index, int type, int square) {
-  move_entry* out = &move_stack[index];
-  piece_captures(side, out, type, square);
-  return index_of(out);
+  return from_index(index, [&](move_entry*& out) { piece_captures(side, out, type, square); });
 }
 
 int gen_pawn_captures(int side, int index, int square) {
-  move_entry* out = &move_stack[index];
-  pawn_capture_moves(side, out, square);
-  return index_of(out);
+  return from_index(index, [&](move_entry*& out) { pawn_capture_moves(side, out, square); });
 }
 
-int gen_captures(int side, int start) {
-  move_entry* out = &move_stack[start];
-  for (int s = pieces_first(side), end = pieces_end(side); s < end; ++s)
-    if (uint32_t e = piece_list[s]) piece_captures(side, out, entry_type(e), entry_square(e));
-  for (int s = pawns_first(side), end = pawns_end(side); s < end; ++s)
-    if (uint32_t e = piece_list[s]) pawn_capture_moves(side, out, entry_square(e));
-  if (int ep = ply_states[ply].ep_sq) ep_captures(side, out, ep);
-  return index_of(out);
-}
+int gen_captures(int side, int start) { return all_moves<piece_captures, pawn_capture_moves>(side, start); }
 
 void clear_moves(int start, int end) {
   if (end > start) std::memset(&move_stack[start], 0, sizeof(move_entry) * size_t(end - start));
