@@ -122,26 +122,21 @@ inline void pawn_captures(int side, move_entry*& out, int square) {
   if (int v = pawn_victim(side, square + second)) add_capture(out, square, square + second, v);
 }
 
+inline void add_castling(move_entry*& out, int from, int to) {
+  out->move = make_move_word(from, to);
+  (out++)->kind = KIND_CASTLE;
+}
+
+// Castling over empty squares: king side first. The squares of the first rank plus the side's
+// back rank give the side's squares.
 void castling_moves(int side, move_entry*& out, int rights) {
-  if (side == WHITE) {
-    if ((rights & WHITE_OO) && !code_at(SQ_F1) && !code_at(SQ_G1)) {
-      out->move = make_move_word(SQ_E1, SQ_G1);
-      (out++)->kind = KIND_CASTLE;
-    }
-    if ((rights & WHITE_OOO) && !code_at(SQ_D1) && !code_at(SQ_C1) && !code_at(SQ_C1 - 1)) {
-      out->move = make_move_word(SQ_E1, SQ_C1);
-      (out++)->kind = KIND_CASTLE;
-    }
-  } else {
-    if ((rights & BLACK_OO) && !code_at(SQ_F8) && !code_at(SQ_G8)) {
-      out->move = make_move_word(SQ_E8, SQ_G8);
-      (out++)->kind = KIND_CASTLE;
-    }
-    if ((rights & BLACK_OOO) && !code_at(SQ_D8) && !code_at(SQ_C8) && !code_at(SQ_C8 - 1)) {
-      out->move = make_move_word(SQ_E8, SQ_C8);
-      (out++)->kind = KIND_CASTLE;
-    }
-  }
+  const int back = side == WHITE ? SQ_A1 : SQ_A8;
+  const int king = back + SQ_E1;
+  if ((rights & (side == WHITE ? WHITE_OO : BLACK_OO)) && !code_at(back + SQ_F1) && !code_at(back + SQ_G1))
+    add_castling(out, king, back + SQ_G1);
+  if ((rights & (side == WHITE ? WHITE_OOO : BLACK_OOO)) && !code_at(back + SQ_D1) && !code_at(back + SQ_C1) &&
+      !code_at(back + SQ_C1 - 1))
+    add_castling(out, king, back + SQ_C1);
 }
 
 // The moves of one piece. A piece whose neighbouring squares in its directions all hold its
