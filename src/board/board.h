@@ -347,43 +347,27 @@ void reset_rep_lists();
 // Pushes a game position's key onto the list of `side`; a full list drops its oldest key.
 void rep_push(int side, Key key);
 
-// ---------------------------------------------------------------- attack geometry
+// ---------------------------------------------------------------- line steps
 
-// Indexed by d + ATTACK_OFFSET, d = attacker square - target square.
+// The unit step along the line that leads from one square to another (one of ±1, ±15, ±16,
+// ±17), indexed by d + ATTACK_OFFSET with d = from-square - to-square; 0 where no rank, file
+// or diagonal joins them. The legality test tells by it whether a pinned man stays on its line.
 constexpr int ATTACK_OFFSET = 119;
-constexpr uint8_t ATTACK_KING = 0x1;
-constexpr uint8_t ATTACK_ORTHO = 0x2;
-constexpr uint8_t ATTACK_DIAG = 0x4;
-constexpr uint8_t ATTACK_KNIGHT = 0x10;
 
-struct AttackTables {
-  uint8_t kind[239];  // ways a piece on the attacker square reaches the target on an empty board
-  int8_t step[239];   // unit step from attacker towards target along a line, else 0
+struct LineSteps {
+  int8_t step[239];
 };
 
-constexpr AttackTables build_attack_tables() {
-  AttackTables t{};
-  constexpr int king_steps[8] = {1, -1, 15, -15, 16, -16, 17, -17};
-  constexpr int knight_jumps[8] = {14, -14, 18, -18, 31, -31, 33, -33};
+constexpr LineSteps build_line_steps() {
+  LineSteps t{};
   constexpr int lines[8] = {1, -1, 16, -16, 15, -15, 17, -17};
-  for (int s : king_steps) t.kind[ATTACK_OFFSET - s] |= ATTACK_KING;
-  for (int s : knight_jumps) t.kind[ATTACK_OFFSET - s] |= ATTACK_KNIGHT;
-  for (int i = 0; i < 8; ++i) {
-    const int s = lines[i];
-    const uint8_t bit = i < 4 ? ATTACK_ORTHO : ATTACK_DIAG;
-    for (int n = 1; n <= 7; ++n) {
-      t.kind[ATTACK_OFFSET - n * s] |= bit;
-      t.step[ATTACK_OFFSET - n * s] = int8_t(s);
-    }
-  }
+  for (int s : lines)
+    for (int n = 1; n <= 7; ++n) t.step[ATTACK_OFFSET - n * s] = int8_t(s);
   return t;
 }
 
-inline constexpr AttackTables attack_geometry = build_attack_tables();
-inline constexpr const uint8_t (&attack_kind)[239] = attack_geometry.kind;
-inline constexpr const int8_t (&attack_step)[239] = attack_geometry.step;
-constexpr uint8_t type_attack_bits[7] = {0, ATTACK_KING, ATTACK_ORTHO | ATTACK_DIAG, ATTACK_ORTHO,
-                                         ATTACK_DIAG, ATTACK_KNIGHT, 0};
+inline constexpr LineSteps line_steps = build_line_steps();
+inline constexpr const int8_t (&attack_step)[239] = line_steps.step;
 
 // ---------------------------------------------------------------- moves
 
