@@ -272,6 +272,7 @@ void restore_start(const StartPosition& s) {
   using namespace board;
   std::memcpy(piece_list, s.pieces, sizeof s.pieces);
   std::memcpy(board::board, s.squares, sizeof s.squares);
+  sync_square_codes();
   white_pieces_end = s.ends[0];
   white_pawns_end = s.ends[1];
   black_pieces_end = s.ends[2];

@@ -490,9 +490,11 @@ int open_default_book(FILE** file) {
     const char* name = i > 0 && realpath(places[i], clean) ? clean : places[i];
     return take_book(opened, name, size, file);
   }
-  frame::log_printf("book: no usable %s in the working folder%s%s%s%s.\n", DEFAULT_BOOK, count > 1 ? ", in " : "",
-                    count > 1 ? frame::program_folder() : "", count > 1 ? " or in " : "",
-                    count > 1 ? places[2] : "");
+  if (count > 1)
+    frame::log_printf("book: no usable %s in the working folder, in %s or in %s.\n", DEFAULT_BOOK,
+                      frame::program_folder(), places[2]);
+  else
+    frame::log_printf("book: no usable %s in the working folder.\n", DEFAULT_BOOK);
   return 0;
 }
 

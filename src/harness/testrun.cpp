@@ -361,13 +361,18 @@ void full_tree_count(int depth, int first) {
   if (first + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE || ply + 2 > MAX_PLY_STATES)
     frame::fatal_printf("full_tree_count: depth too large, ply %d does not fit the move stack", ply);
   const int end = gen_moves(turn, first);
+  const KingSafety& safety = king_safety();
   for (int i = first; i < end; ++i) {
-    if (make_move(move_stack[i], ply)) {
-      ++ply;
-      turn = board::other_colour(turn);
-      full_tree_count(depth - 1, end);
-      --ply;
-      turn = board::other_colour(turn);
+    if (make_move(move_stack[i], ply, safety)) {
+      if (depth == 1) {
+        ++full_tree_leaves;  // a leaf: nothing to look at below it
+      } else {
+        ++ply;
+        turn = board::other_colour(turn);
+        full_tree_count(depth - 1, end);
+        --ply;
+        turn = board::other_colour(turn);
+      }
     }
     Undo_move(move_stack[i], ply);
   }

@@ -1,11 +1,11 @@
 // Start-up of the binary: banner, build lines, log, and a log that cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
 #include <string>
+#include <vector>
 
 #include "support/engine_process.h"
 
@@ -13,6 +13,9 @@ using testing_support::EngineProcess;
 using testing_support::has;
 
 namespace {
+
+// Runs a program as another user (util-linux).
+constexpr const char* SETPRIV = "/usr/bin/setpriv";
 
 TEST(Startup, BannerBuildLinesAndLog) {
   EngineProcess engine;
@@ -29,21 +32,33 @@ TEST(Startup, BannerBuildLinesAndLog) {
   EXPECT_NE(log.find("Pawn table: 196608 bytes"), std::string::npos);
 }
 
-// A log that cannot be opened (morv.log is a folder; a read-only working folder does the same for
-// a user without the rights of root), or one whose every write fails (a full disk): reported
-// once, whatever the number of messages, and the engine plays on without it.
+// A log that cannot be opened (a read-only working folder, or morv.log a folder) or one whose
+// every write fails (a full disk): reported once, whatever the number of messages, and the engine
+// plays on without it.
 TEST(Startup, AnUnwritableLogIsReportedOnce) {
   const std::pair<const char*, const char*> cases[] = {
+      {"read-only folder", "Could not open log file morv.log: Permission denied\n"},
       {"folder", "Could not open log file morv.log: Is a directory\n"},
       {"full disk", "Error writing log message: No space left on device\n"},
   };
   for (const auto& [what, report] : cases) {
     const std::string dir = testing_support::make_temp_dir();
-    if (std::string(what) == "folder")
+    std::vector<std::string> args;
+    std::string binary;
+    if (std::string(what) == "read-only folder") {
+      ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+      // Root may write anywhere: the engine then runs as nobody, where setpriv can make it so.
+      if (geteuid() == 0) {
+        if (access(SETPRIV, X_OK) != 0) continue;
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups", MORVELIN_BINARY};
+        binary = SETPRIV;
+      }
+    } else if (std::string(what) == "folder") {
       ASSERT_EQ(mkdir((dir + "/morv.log").c_str(), 0700), 0);
-    else
+    } else {
       ASSERT_EQ(symlink("/dev/full", (dir + "/morv.log").c_str()), 0);
-    EngineProcess engine({}, dir);
+    }
+    EngineProcess engine(args, dir, binary);
     for (const char* line : {"xboard", "new", "name Somebody", "depth 2", "e2e4", "ping 1"}) engine.send(line);
     for (int i = 0; i < 10; ++i) engine.send("frog");  // each refusal is logged as well
     engine.send("ping 2");
