@@ -212,7 +212,8 @@ int uci_command_failed(const char* name);
 
 // Writes "info string " and the formatted text as one line.
 void uci_info(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Enters UCI mode (if not yet in it) and reads UCI commands for the rest of the run.
+// Reads UCI commands for the rest of the run, the search reading its input the same way; the
+// caller has set FLAG_UCI ("uci", --uci).
 [[noreturn]] void uci_loop();
 // Reads one line into uci_line; false at the end of input.
 bool read_uci_line();

@@ -134,10 +134,6 @@ void uci_poll_input() {
 }
 
 void uci_loop() {
-  if (!frame::flag(frame::FLAG_UCI)) {
-    frame::settings.flags = (frame::settings.flags | frame::FLAG_UCI | frame::FLAG_POST) & ~frame::FLAG_XBOARD;
-    frame::log_printf("UCI mode.\n");
-  }
   search::input_hook = uci_poll_input;
   for (;;) {
     if (!wait_for_uci_line()) frame::fatal_printf("EOF encountered while reading input.");
