@@ -8,7 +8,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings are errors in the builds make test runs (WERROR=OFF for a compiler with new warnings).
 WERROR ?= ON
 
-.PHONY: all build check-build run test bench pgo fuzz clean
+# Where make install puts the engine (PREFIX/bin) and its book (PREFIX/share/morvelin).
+PREFIX ?= /usr/local
+
+.PHONY: all build check-build run test bench install pgo fuzz clean
 
 all: build
 
@@ -32,6 +35,10 @@ test: build check-build
 # Node count (the search's signature) and speed of a fixed-depth search of the bench positions.
 bench: build
 	tools/bench.sh $(BUILD)/morvelin 8
+
+# The release binary and the default book, installed under PREFIX (DESTDIR stages a package).
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # A profile-guided release binary, $(PGO_BUILD)/morvelin, trained on the benchmark (a few per cent faster).
 pgo:

@@ -33,7 +33,7 @@ constexpr int SQ_A1 = 0x00, SQ_C1 = 0x02, SQ_D1 = 0x03, SQ_E1 = 0x04, SQ_F1 = 0x
 constexpr int SQ_A8 = 0x70, SQ_C8 = 0x72, SQ_D8 = 0x73, SQ_E8 = 0x74, SQ_F8 = 0x75, SQ_G8 = 0x76,
               SQ_H8 = 0x77;
 
-inline bool on_board(int square) { return (square & 0x88) == 0; }
+constexpr bool on_board(int square) { return (square & 0x88) == 0; }
 inline int file_of(int square) { return square & 0xf; }
 inline int rank_of(int square) { return square >> 4; }
 inline int colour_index(int colour) { return colour >> 5; }
@@ -70,12 +70,219 @@ inline int& pawns_end(int side) { return side == WHITE ? white_pawns_end : black
 inline int pieces_first(int side) { return side; }
 inline int pawns_first(int side) { return side + 16; }
 
+// ---------------------------------------------------------------- square codes
+
+// A byte per square with the colour and type of its man, kept beside `board` by every change
+// of it, so that the generators read a target square without going through its slot.
+constexpr uint8_t CODE_WHITE = 0x10;      // a white man stands here
+constexpr uint8_t CODE_BLACK = 0x20;      // a black man stands here
+constexpr uint8_t CODE_OFF_BOARD = 0x40;  // beyond the edge: ends every step and ray
+constexpr uint8_t CODE_TYPE = 0x07;       // the man's type
+// Room around the 128 squares, so that a knight's jump or a step off the board reads a code.
+constexpr int CODE_MARGIN = 64;
+constexpr int CODE_ROOM = 128 + 2 * CODE_MARGIN;
+
+struct SquareCodes {
+  uint8_t code[CODE_ROOM];  // code of square s at s + CODE_MARGIN
+};
+extern SquareCodes square_codes;  // colour and type of the man on each square, edges included
+inline uint8_t code_at(int square) { return square_codes.code[square + CODE_MARGIN]; }
+inline uint8_t& code_ref(int square) { return square_codes.code[square + CODE_MARGIN]; }
+inline uint8_t man_flag(int colour) { return colour == WHITE ? CODE_WHITE : CODE_BLACK; }
+inline uint8_t man_code(int colour, int type) { return uint8_t(man_flag(colour) | type); }
+
+// ---------------------------------------------------------------- piece sets
+
+// The squares of each colour's men and of each type's men as 64-bit sets (bit file + 8 * rank),
+// kept beside `board` like the square codes, for attack tests without a walk over the piece list.
+using SquareSet = uint64_t;
+constexpr int square64(int square) { return (square + (square & 7)) >> 1; }
+constexpr int square88(int index) { return index + (index & ~7); }
+struct SquareBits {
+  SquareSet bit[128];  // the set bit of each 0x88 square, 0 for off-board numbers
+};
+constexpr SquareBits build_square_bits() {
+  SquareBits t{};
+  for (int sq = 0; sq < 128; ++sq)
+    if (on_board(sq)) t.bit[sq] = SquareSet(1) << square64(sq);
+  return t;
+}
+inline constexpr SquareBits square_bits = build_square_bits();
+constexpr SquareSet square_bit(int square) { return square_bits.bit[square]; }
+
+struct PieceSets {
+  SquareSet colour[2];  // index 0 White, 1 Black
+  SquareSet type[7];    // by piece type, both colours; entry 0 unused
+};
+extern PieceSets piece_sets;  // squares of each colour's and of each type's men
+
+// The man of `colour` and `type` arrives on or leaves `square` (codes and sets together).
+inline void put_man(int square, int colour, int type) {
+  const SquareSet bit = square_bit(square);
+  piece_sets.colour[colour >> 5] |= bit;
+  piece_sets.type[type] |= bit;
+  code_ref(square) = man_code(colour, type);
+}
+inline void take_man(int square, int colour, int type) {
+  const SquareSet bit = square_bit(square);
+  piece_sets.colour[colour >> 5] &= ~bit;
+  piece_sets.type[type] &= ~bit;
+  code_ref(square) = 0;
+}
+// The man on `from` goes to the empty square `to`.
+inline void shift_man(int from, int to) {
+  const uint8_t code = code_at(from);
+  const SquareSet both = square_bit(from) | square_bit(to);
+  piece_sets.colour[code >> 5] ^= both;
+  piece_sets.type[code & CODE_TYPE] ^= both;
+  code_ref(to) = code;
+  code_ref(from) = 0;
+}
+
+// Attack sets by square index (0..63), laid down at compile time.
+struct AttackSets {
+  SquareSet knight[64];          // squares a knight jumps to
+  SquareSet king[64];            // squares a king steps to
+  SquareSet pawn_from[2][64];    // squares from which a pawn of each colour captures on the square
+  SquareSet ortho[64];           // rank and file through the square, the square excluded
+  SquareSet diag[64];            // both diagonals through the square, the square excluded
+  SquareSet between[64][64];     // squares strictly between two squares on one line, else empty
+};
+
+constexpr AttackSets build_attack_sets() {
+  AttackSets t{};
+  constexpr int knight_jumps[8] = {14, -14, 18, -18, 31, -31, 33, -33};
+  constexpr int king_steps[8] = {1, -1, 15, -15, 16, -16, 17, -17};
+  constexpr int lines[8] = {1, -1, 16, -16, 15, -15, 17, -17};
+  for (int i = 0; i < 64; ++i) {
+    const int sq = square88(i);
+    for (int j : knight_jumps)
+      if (on_board(sq + j)) t.knight[i] |= square_bit(sq + j);
+    for (int j : king_steps)
+      if (on_board(sq + j)) t.king[i] |= square_bit(sq + j);
+    // A white pawn captures upwards, so it stands below the square it takes on.
+    for (int j : {-15, -17})
+      if (on_board(sq + j)) t.pawn_from[0][i] |= square_bit(sq + j);
+    for (int j : {15, 17})
+      if (on_board(sq + j)) t.pawn_from[1][i] |= square_bit(sq + j);
+    for (int l = 0; l < 8; ++l) {
+      SquareSet passed = 0;
+      for (int to = sq + lines[l]; on_board(to); to += lines[l]) {
+        (l < 4 ? t.ortho[i] : t.diag[i]) |= square_bit(to);
+        t.between[i][square64(to)] = passed;
+        passed |= square_bit(to);
+      }
+    }
+  }
+  return t;
+}
+inline constexpr AttackSets attack_sets = build_attack_sets();
+
+inline int first_square(SquareSet set) { return __builtin_ctzll(set); }
+// Men in a set, for sets that are mostly empty or hold one or two.
+inline int count_men(SquareSet set) {
+  int n = 0;
+  for (; set; set &= set - 1) ++n;
+  return n;
+}
+
+// Whether a man of `side` attacks `square` with the men on the squares of `lifted` taken off.
+inline bool attacked_without(int side, int square, SquareSet lifted) {
+  const int t = square64(square);
+  const SquareSet own = piece_sets.colour[side >> 5] & ~lifted;
+  const SquareSet* type = piece_sets.type;
+  if ((attack_sets.knight[t] & type[KNIGHT]) & own) return true;
+  if ((attack_sets.pawn_from[side >> 5][t] & type[PAWN]) & own) return true;
+  if ((attack_sets.king[t] & type[KING]) & own) return true;
+  SquareSet sliders = ((attack_sets.ortho[t] & (type[ROOK] | type[QUEEN])) |
+                       (attack_sets.diag[t] & (type[BISHOP] | type[QUEEN]))) & own;
+  if (!sliders) return false;
+  const SquareSet occupied = (piece_sets.colour[0] | piece_sets.colour[1]) & ~lifted;
+  for (; sliders; sliders &= sliders - 1)
+    if (!(attack_sets.between[t][first_square(sliders)] & occupied)) return true;
+  return false;
+}
+
+// Rewrites every code and set from `board`, after the board was written wholesale (set-up, restore).
+void sync_square_codes();
+
+// ---------------------------------------------------------------- placement values
+
+// A score table by 0x88 square, built from eight rows written rank 8 first; the off-board
+// entries hold 500 and are never read.
+struct SquareTable {
+  int32_t value[128];
+  constexpr int32_t operator[](int square) const { return value[square]; }
+};
+constexpr SquareTable square_table(const int (&rows)[8][8]) {
+  SquareTable t{};
+  for (int i = 0; i < 128; ++i) t.value[i] = 500;
+  for (int row = 0; row < 8; ++row)
+    for (int file = 0; file < 8; ++file) t.value[(7 - row) * 16 + file] = rows[row][file];
+  return t;
+}
+
+// The evaluation's placement values of knights, bishops and queens, the same for both colours.
+// make_move keeps their sum over the board in each position's record.
+constexpr SquareTable queen_table = square_table({
+    {-5, -4, -3, 0, -1, -3, -4, -5},
+    {-4, -3, 0, 1, 1, 0, -3, -4},
+    {-3, 0, 1, 1, 1, 1, 0, -3},
+    {-1, 0, 1, 1, 1, 1, 0, -1},
+    {-1, 0, 1, 1, 1, 1, 0, -1},
+    {-3, 0, 1, 1, 1, 1, 0, -3},
+    {-4, -3, 0, 1, 1, 0, -3, -4},
+    {-5, -4, -3, 0, -1, -3, -4, -5},
+});
+
+constexpr SquareTable bishop_table = square_table({
+    {-3, -2, -1, -1, -1, -1, -2, -3},
+    {-2, 1, 0, 0, 0, 0, 1, -2},
+    {-1, 0, 1, 1, 1, 1, 0, -1},
+    {-1, 0, 1, 2, 2, 1, 0, -1},
+    {-1, 0, 1, 2, 2, 1, 0, -1},
+    {-1, 0, 1, 1, 1, 1, 0, -1},
+    {-2, 1, 0, 0, 0, 0, 1, -2},
+    {-3, -2, -1, -1, -1, -1, -2, -3},
+});
+
+constexpr SquareTable knight_table = square_table({
+    {-5, -4, -3, -3, -3, -3, -4, -5},
+    {-4, -4, -2, 0, 0, -2, -4, -4},
+    {-3, -2, 3, 3, 3, 3, -2, -3},
+    {-3, 0, 3, 5, 5, 3, 0, -3},
+    {-3, 0, 3, 5, 5, 3, 0, -3},
+    {-3, -2, 3, 3, 3, 3, -2, -3},
+    {-4, -4, -2, 0, 0, -2, -4, -4},
+    {-5, -4, -3, -3, -3, -3, -4, -5},
+});
+
+// Placement value by piece type and square: the three tables above, 0 for kings, rooks, pawns.
+struct PlacementValues {
+  int8_t value[7][128];
+};
+constexpr PlacementValues build_placement_values() {
+  PlacementValues t{};
+  for (int sq = 0; sq < 128; ++sq) {
+    if (!on_board(sq)) continue;
+    t.value[QUEEN][sq] = int8_t(queen_table[sq]);
+    t.value[BISHOP][sq] = int8_t(bishop_table[sq]);
+    t.value[KNIGHT][sq] = int8_t(knight_table[sq]);
+  }
+  return t;
+}
+inline constexpr PlacementValues placement_values = build_placement_values();
+constexpr int placement_of(int type, int square) { return placement_values.value[type][square]; }
+// The placement sum of the pieces on the board, White's minus Black's, counted from scratch.
+int compute_placement();
+
 // ---------------------------------------------------------------- per-ply state
 
 // The state of the position at one ply of the line being searched (ply 0: the game's position).
 // make_move(entry, p) copies record p into p + 1 and brings the copy up to date for the move;
 // Undo_move takes the move back with record p alone.
-struct ply_state {
+// Aligned to 64 bytes: a record fills one cache line, and its address is the ply shifted by 6.
+struct alignas(64) ply_state {
   int32_t castling;                // rights still held, WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
                                    // copied, then lowered by a king or rook move or a capture on a rook's home
   uint32_t material[2];            // material signature of White, of Black (MAT_* units); copied, then
@@ -91,7 +298,10 @@ struct ply_state {
   uint32_t* promoted_slot;         // written at this ply by a promotion made from it: the pawn's slot; likewise
   uint8_t king_sq[2];              // square of the white king, of the black king; copied, then moved by the king
   uint8_t ep_sq;                   // en passant target square, 0 for none; cleared, then set by a double step
+  int16_t placement;               // placement values of White's knights, bishops and queens minus Black's;
+                                   // copied, then updated by their moves, captures and promotions
 };
+static_assert(sizeof(ply_state) == 64, "a per-ply record is one cache line");
 
 constexpr int MAX_PLY_STATES = 300;
 extern ply_state ply_states[MAX_PLY_STATES];  // record p: the position p moves below the root
@@ -137,43 +347,27 @@ void reset_rep_lists();
 // Pushes a game position's key onto the list of `side`; a full list drops its oldest key.
 void rep_push(int side, Key key);
 
-// ---------------------------------------------------------------- attack geometry
+// ---------------------------------------------------------------- line steps
 
-// Indexed by d + ATTACK_OFFSET, d = attacker square - target square.
+// The unit step along the line that leads from one square to another (one of ±1, ±15, ±16,
+// ±17), indexed by d + ATTACK_OFFSET with d = from-square - to-square; 0 where no rank, file
+// or diagonal joins them. The legality test tells by it whether a pinned man stays on its line.
 constexpr int ATTACK_OFFSET = 119;
-constexpr uint8_t ATTACK_KING = 0x1;
-constexpr uint8_t ATTACK_ORTHO = 0x2;
-constexpr uint8_t ATTACK_DIAG = 0x4;
-constexpr uint8_t ATTACK_KNIGHT = 0x10;
 
-struct AttackTables {
-  uint8_t kind[239];  // ways a piece on the attacker square reaches the target on an empty board
-  int8_t step[239];   // unit step from attacker towards target along a line, else 0
+struct LineSteps {
+  int8_t step[239];
 };
 
-constexpr AttackTables build_attack_tables() {
-  AttackTables t{};
-  constexpr int king_steps[8] = {1, -1, 15, -15, 16, -16, 17, -17};
-  constexpr int knight_jumps[8] = {14, -14, 18, -18, 31, -31, 33, -33};
+constexpr LineSteps build_line_steps() {
+  LineSteps t{};
   constexpr int lines[8] = {1, -1, 16, -16, 15, -15, 17, -17};
-  for (int s : king_steps) t.kind[ATTACK_OFFSET - s] |= ATTACK_KING;
-  for (int s : knight_jumps) t.kind[ATTACK_OFFSET - s] |= ATTACK_KNIGHT;
-  for (int i = 0; i < 8; ++i) {
-    const int s = lines[i];
-    const uint8_t bit = i < 4 ? ATTACK_ORTHO : ATTACK_DIAG;
-    for (int n = 1; n <= 7; ++n) {
-      t.kind[ATTACK_OFFSET - n * s] |= bit;
-      t.step[ATTACK_OFFSET - n * s] = int8_t(s);
-    }
-  }
+  for (int s : lines)
+    for (int n = 1; n <= 7; ++n) t.step[ATTACK_OFFSET - n * s] = int8_t(s);
   return t;
 }
 
-inline constexpr AttackTables attack_geometry = build_attack_tables();
-inline constexpr const uint8_t (&attack_kind)[239] = attack_geometry.kind;
-inline constexpr const int8_t (&attack_step)[239] = attack_geometry.step;
-constexpr uint8_t type_attack_bits[7] = {0, ATTACK_KING, ATTACK_ORTHO | ATTACK_DIAG, ATTACK_ORTHO,
-                                         ATTACK_DIAG, ATTACK_KNIGHT, 0};
+inline constexpr LineSteps line_steps = build_line_steps();
+inline constexpr const int8_t (&attack_step)[239] = line_steps.step;
 
 // ---------------------------------------------------------------- moves
 
@@ -219,12 +413,25 @@ int gen_piece_captures(int side, int index, int type, int square);
 int gen_pawn_captures(int side, int index, int square);
 void clear_moves(int start, int end);
 int square_attacked(int side, int square);
+// What the king of the side to move faces: whether it is attacked, and which of its side's
+// men stand alone between it and an enemy queen, rook or bishop.
+struct KingSafety {
+  Key key;             // hash key of the position it was worked out for
+  SquareSet pinned;    // the pinned men
+  SquareSet suspects;  // the men whose moves need a legality test: all in check, else the pinned
+  bool checked;        // the king is attacked
+  bool known;          // the record holds the position of `key`
+};
+// The king safety of the current position (record `ply`), worked out once per position.
+const KingSafety& king_safety();
 // The side to move's king is attacked by the other side.
-inline bool in_check() {
-  return square_attacked(other_colour(turn), ply_states[ply].king_sq[colour_index(turn)]) != 0;
-}
+inline bool in_check() { return king_safety().checked; }
+// Drops what king_safety remembers of the positions at each ply.
+void forget_king_safety();
 
 int make_move(move_entry& entry, int p);
+// The same with the king safety of the position (record p, the current one) at hand.
+int make_move(move_entry& entry, int p, const KingSafety& safety);
 int Undo_move(move_entry& entry, int p);
 
 // ---------------------------------------------------------------- set-up

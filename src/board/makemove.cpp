@@ -10,6 +10,7 @@ namespace board {
 namespace {
 
 inline void move_piece(int from, int to) {
+  shift_man(from, to);
   uint32_t* slot = board[from];
   board[to] = slot;
   board[from] = nullptr;
@@ -20,6 +21,7 @@ inline void move_back(int from, int to) { move_piece(to, from); }
 
 inline void remove_piece(ply_state& before, int square) {
   uint32_t* slot = board[square];
+  take_man(square, slot_colour(slot), entry_type(*slot));
   *slot = 0;
   before.captured_slot = slot;
 }
@@ -28,6 +30,7 @@ inline void restore_captured(const ply_state& before, int square, int type) {
   uint32_t* slot = before.captured_slot;
   *slot = make_entry(type, square);
   board[square] = slot;
+  put_man(square, slot_colour(slot), type);
 }
 
 // The opponent's signature in the new record loses one captured piece.
@@ -45,42 +48,73 @@ inline void material_promo_update(ply_state& next, int mover, int promotion, int
   next.material[colour_index(other_colour(mover))] -= material_unit[captured];
 }
 
+// The placement value of a man on a square by its code, negative for Black's men.
+struct SignedPlacement {
+  int8_t value[CODE_BLACK + PAWN + 1][128];
+};
+constexpr SignedPlacement build_signed_placement() {
+  SignedPlacement t{};
+  for (int type = KING; type <= PAWN; ++type)
+    for (int sq = 0; sq < 128; ++sq) {
+      t.value[CODE_WHITE | type][sq] = int8_t(placement_of(type, sq));
+      t.value[CODE_BLACK | type][sq] = int8_t(-placement_of(type, sq));
+    }
+  return t;
+}
+constexpr SignedPlacement signed_placement = build_signed_placement();
+
+// The hash keys of a man by its code, by square.
+struct KeysByCode {
+  const Key* keys[CODE_BLACK + PAWN + 1];
+};
+constexpr KeysByCode build_keys_by_code() {
+  KeysByCode t{};
+  for (int type = KING; type <= PAWN; ++type) {
+    t.keys[CODE_WHITE | type] = hash_keys[0][type - 1];
+    t.keys[CODE_BLACK | type] = hash_keys[1][type - 1];
+  }
+  return t;
+}
+constexpr KeysByCode keys_by_code = build_keys_by_code();
+inline const Key* keys_of_code(int code) { return keys_by_code.keys[code]; }
+
+// A change of the placement sum in the mover's favour.
+inline void add_placement(ply_state& next, int mover, int gain) {
+  next.placement = int16_t(next.placement + (mover == WHITE ? gain : -gain));
+}
+
 inline void xor_lost_castling_keys(Key& key, int old_rights, int new_rights) {
   for (int bit : {WHITE_OO, BLACK_OO, WHITE_OOO, BLACK_OOO})
     if ((old_rights & bit) && !(new_rights & bit)) key ^= castling_key(bit);
 }
 
+// The castling rights a move keeps when it leaves or enters a square: a right is held only
+// while its king and rook stand at home, so only their squares take rights away.
+struct CastlingKeep {
+  uint8_t keep[128];
+};
+constexpr CastlingKeep build_castling_keep() {
+  constexpr uint8_t all = WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
+  CastlingKeep t{};
+  for (uint8_t& k : t.keep) k = all;
+  t.keep[SQ_E1] = all & ~(WHITE_OO | WHITE_OOO);
+  t.keep[SQ_H1] = all & ~WHITE_OO;
+  t.keep[SQ_A1] = all & ~WHITE_OOO;
+  t.keep[SQ_E8] = all & ~(BLACK_OO | BLACK_OOO);
+  t.keep[SQ_H8] = all & ~BLACK_OO;
+  t.keep[SQ_A8] = all & ~BLACK_OOO;
+  return t;
+}
+constexpr CastlingKeep castling_keep = build_castling_keep();
+
+// The king and rook home squares, the only squares whose moves can take a right away.
+constexpr SquareSet CASTLING_SQUARES = square_bit(SQ_A1) | square_bit(SQ_E1) | square_bit(SQ_H1) |
+                                       square_bit(SQ_A8) | square_bit(SQ_E8) | square_bit(SQ_H8);
+
 // Rights lost by a piece leaving or entering a king or rook home square; 1 when any changed.
-int update_castling_rights(ply_state& next, int mover, int from, int to, int rights) {
-  int r = next.castling;
-  if (mover == WHITE) {
-    if (rights & 3) {
-      if (from == SQ_E1) {
-        next.castling = r & ~3;
-        return 1;
-      }
-      if (from == SQ_H1) r &= ~WHITE_OO;
-      if (from == SQ_A1) r &= ~WHITE_OOO;
-    }
-    if (rights & 12) {
-      if (to == SQ_H8) r &= ~BLACK_OO;
-      if (to == SQ_A8) r &= ~BLACK_OOO;
-    }
-  } else {
-    if (rights & 12) {
-      if (from == SQ_E8) {
-        next.castling = r & ~12;
-        return 1;
-      }
-      if (from == SQ_H8) r &= ~BLACK_OO;
-      if (from == SQ_A8) r &= ~BLACK_OOO;
-    }
-    if (rights & 3) {
-      if (to == SQ_H1) r &= ~WHITE_OO;
-      if (to == SQ_A1) r &= ~WHITE_OOO;
-    }
-  }
-  bool changed = r != next.castling;
+inline int update_castling_rights(ply_state& next, int from, int to) {
+  const int r = next.castling & castling_keep.keep[from] & castling_keep.keep[to];
+  const bool changed = r != next.castling;
   next.castling = r;
   return changed;
 }
@@ -89,48 +123,55 @@ inline bool king_attacked(const ply_state& next, int mover) {
   return square_attacked(other_colour(mover), next.king_sq[colour_index(mover)]) != 0;
 }
 
-// Whether the side to move stands in check in the position of record p, computed once per
-// position (every move made from it asks) and before the move touches the board.
-struct CheckCache {
-  Key key;
-  int8_t checked;  // -1 unknown
-};
-CheckCache check_cache[MAX_PLY_STATES];
-bool cache_ready = false;
+// The king safety of the position at each ply, worked out when first asked for: every move
+// made from a position asks, and before the move touches the board.
+KingSafety king_safety_cache[MAX_PLY_STATES];
 
-bool checked_before(const ply_state& before, int p, int mover) {
-  if (!cache_ready) {
-    for (CheckCache& c : check_cache) c.checked = -1;
-    cache_ready = true;
+[[gnu::noinline]] void work_out_king_safety(KingSafety& k, const ply_state& st, int mover) {
+  k.key = st.hash_key;
+  k.known = true;
+  k.checked = false;
+  k.pinned = 0;
+  const int opponent = other_colour(mover);
+  const int king = st.king_sq[colour_index(mover)];
+  const int t = square64(king);
+  const SquareSet own = piece_sets.colour[colour_index(mover)];
+  const SquareSet enemy = piece_sets.colour[colour_index(opponent)];
+  const SquareSet occupied = own | enemy;
+  const SquareSet* type = piece_sets.type;
+  SquareSet sliders = ((attack_sets.ortho[t] & (type[ROOK] | type[QUEEN])) |
+                       (attack_sets.diag[t] & (type[BISHOP] | type[QUEEN]))) & enemy;
+  for (; sliders; sliders &= sliders - 1) {
+    const SquareSet between = attack_sets.between[t][first_square(sliders)] & occupied;
+    if (!between)
+      k.checked = true;
+    else if (!(between & (between - 1)) && (between & own))
+      k.pinned |= between;
   }
-  CheckCache& c = check_cache[p];
-  if (c.checked < 0 || c.key != before.hash_key) {
-    c.key = before.hash_key;
-    c.checked = int8_t(square_attacked(other_colour(mover), before.king_sq[colour_index(mover)]));
-  }
-  return c.checked != 0;
+  if (!k.checked)
+    k.checked = ((attack_sets.knight[t] & type[KNIGHT]) | (attack_sets.king[t] & type[KING]) |
+                 (attack_sets.pawn_from[colour_index(opponent)][t] & type[PAWN])) & enemy;
+  k.suspects = k.checked ? ~SquareSet(0) : k.pinned;
 }
 
-// After a move of a piece other than the king: a king that was not in check can only be
-// attacked along the line through the square the piece left.
-bool exposes_king(bool was_checked, const ply_state& next, int mover, int from) {
-  if (was_checked) return king_attacked(next, mover);
+inline const KingSafety& king_safety(int p, int mover) {
+  KingSafety& k = king_safety_cache[p];
+  const ply_state& st = ply_states[p];
+  if (!k.known || k.key != st.hash_key) work_out_king_safety(k, st, mover);
+  return k;
+}
+
+// After a move of a man other than the king from `from` to `to`: a king that was not in check
+// is attacked only when a pinned man left the line of its pin.
+bool exposes_king(const KingSafety& safety, const ply_state& next, int mover, int from, int to) {
+  if (!(safety.suspects & square_bit(from))) return false;
+  if (safety.checked) return king_attacked(next, mover);
   const int king = next.king_sq[colour_index(mover)];
-  const int d = king - from + ATTACK_OFFSET;
-  const uint8_t line = attack_kind[d] & (ATTACK_ORTHO | ATTACK_DIAG);
-  if (!line) return false;
-  const int step = attack_step[d];  // from the king towards the square left
-  int sq = king + step;
-  while (on_board(sq) && !board[sq]) sq += step;
-  if (!on_board(sq)) return false;
-  const uint32_t* slot = board[sq];
-  if (slot_colour(slot) == mover) return false;
-  const int type = entry_type(*slot);
-  return type == QUEEN || type == (line == ATTACK_ORTHO ? ROOK : BISHOP);
+  return attack_step[from - king + ATTACK_OFFSET] != attack_step[to - king + ATTACK_OFFSET];
 }
 
-int make_normal(move_entry& entry, ply_state& before, ply_state& next, bool was_checked, int mover, int from,
-                int to) {
+int make_normal(move_entry& entry, ply_state& before, ply_state& next, const KingSafety& safety, int mover,
+                int from, int to) {
   const int opponent = other_colour(mover);
   const int captured = entry.captured;
   if (is_tactical(entry)) {
@@ -138,34 +179,43 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, bool was_
     next.plies_since_conversion = 0;
     mat_update(next, opponent, captured);
   }
-  const int type = entry_type(*board[from]);
+  const int code = code_at(from);
+  const int type = code & CODE_TYPE;
   move_piece(from, to);
   if (type == KING) next.king_sq[colour_index(mover)] = uint8_t(to);
   if (type == PAWN) next.plies_since_conversion = 0;
-  if (type == KING ? king_attacked(next, mover) : exposes_king(was_checked, next, mover, from)) return 0;
+  if (type == KING ? king_attacked(next, mover) : exposes_king(safety, next, mover, from, to)) return 0;
 
-  next.hash_key ^= side_key() ^ piece_key(mover, type, from) ^ piece_key(mover, type, to);
-  if (captured) next.hash_key ^= piece_key(opponent, captured, to);
-  if (type == PAWN) {
-    next.pawn_key ^= piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
-    if (captured == PAWN) next.pawn_key ^= piece_key(opponent, PAWN, to);
-  } else if (captured == PAWN) {
-    next.pawn_key ^= piece_key(opponent, PAWN, to);
+  const Key* const keys = keys_of_code(code);
+  const Key moved = keys[from] ^ keys[to];
+  next.hash_key ^= side_key() ^ moved;
+  const int8_t* const values = signed_placement.value[code];
+  int placement = values[to] - values[from];
+  if (captured) {
+    const int victim = man_code(opponent, captured);
+    const Key taken = keys_of_code(victim)[to];
+    next.hash_key ^= taken;
+    if (captured == PAWN) next.pawn_key ^= taken;
+    placement -= signed_placement.value[victim][to];
   }
-  if (before.castling && update_castling_rights(next, mover, from, to, before.castling)) {
+  next.placement = int16_t(next.placement + placement);
+  if (type == PAWN) next.pawn_key ^= moved;
+  if (before.castling && (square_bit(from) | square_bit(to)) & CASTLING_SQUARES &&
+      update_castling_rights(next, from, to)) {
     xor_lost_castling_keys(next.hash_key, before.castling, next.castling);
     next.plies_since_conversion = 0;
   }
   return 1;
 }
 
-int make_double_step(ply_state& next, bool was_checked, int mover, int from, int to) {
+int make_double_step(ply_state& next, const KingSafety& safety, int mover, int from, int to) {
   move_piece(from, to);
-  if (exposes_king(was_checked, next, mover, from)) return 0;
+  if (exposes_king(safety, next, mover, from, to)) return 0;
   next.ep_sq = uint8_t(from ^ 0x30);
-  next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
-  next.hash_key ^= ep_key(next.ep_sq);
-  next.pawn_key ^= piece_key(mover, PAWN, from) ^ piece_key(mover, PAWN, to);
+  const Key* const keys = keys_of_code(man_code(mover, PAWN));
+  const Key moved = keys[from] ^ keys[to];
+  next.hash_key ^= side_key() ^ moved ^ ep_key(next.ep_sq);
+  next.pawn_key ^= moved;
   return 1;
 }
 
@@ -208,8 +258,8 @@ int make_castling(const ply_state& before, ply_state& next, int mover, int to) {
   return 1;
 }
 
-int make_promotion(move_entry& entry, ply_state& before, ply_state& next, bool was_checked, int mover, int from,
-                   int to) {
+int make_promotion(move_entry& entry, ply_state& before, ply_state& next, const KingSafety& safety, int mover,
+                   int from, int to) {
   const int opponent = other_colour(mover);
   const int captured = entry.captured;
   const int promotion = entry.promotion;
@@ -234,12 +284,15 @@ int make_promotion(move_entry& entry, ply_state& before, ply_state& next, bool w
   before.promoted_slot = pawn;
   *pawn = 0;
   board[from] = nullptr;
+  take_man(from, mover, PAWN);
   int& end = pieces_end(mover);
   uint32_t* slot = &piece_list[end++];
   *slot = make_entry(promotion, to);
   board[to] = slot;
-  if (exposes_king(was_checked, next, mover, from)) return 0;
+  put_man(to, mover, promotion);
+  if (exposes_king(safety, next, mover, from, to)) return 0;
   material_promo_update(next, mover, promotion, captured);
+  add_placement(next, mover, placement_of(promotion, to) + placement_of(captured, to));
   next.hash_key ^= side_key() ^ piece_key(mover, PAWN, from) ^ piece_key(mover, promotion, to);
   if (captured) next.hash_key ^= piece_key(opponent, captured, to);
   next.pawn_key ^= piece_key(mover, PAWN, from);
@@ -257,9 +310,39 @@ void check_after_make() {
 }
 #endif
 
+// The kinds other than a normal move, each rarer than a normal move by far.
+[[gnu::noinline]] int make_special(move_entry& entry, ply_state& before, ply_state& next,
+                                   const KingSafety& safety) {
+  const int mover = turn;
+  const int from = move_from(entry.move);
+  const int to = move_to(entry.move);
+  switch (entry.kind) {
+    case KIND_DOUBLE_STEP:
+      next.plies_since_conversion = 0;
+      return make_double_step(next, safety, mover, from, to);
+    case KIND_EP:
+      next.plies_since_conversion = 0;
+      return make_en_passant(before, next, mover, from, to);
+    case KIND_CASTLE:
+      next.plies_since_conversion = 0;
+      return make_castling(before, next, mover, to);
+    case KIND_PROMOTION:
+      next.plies_since_conversion = 0;
+      return make_promotion(entry, before, next, safety, mover, from, to);
+    case TT_MOVE_MARK:
+      frame::abort_printf("trying to execute hashmove");
+    default:
+      next.plies_since_conversion = 0;
+      std::printf("warning: make_move oops\n");
+      return 1;
+  }
+}
+
 }  // namespace
 
-int make_move(move_entry& entry, int p) {
+int make_move(move_entry& entry, int p) { return make_move(entry, p, king_safety(p, turn)); }
+
+int make_move(move_entry& entry, int p, const KingSafety& safety) {
   ply_state& before = ply_states[p];
   ply_state& next = ply_states[p + 1];
   next = before;
@@ -268,55 +351,28 @@ int make_move(move_entry& entry, int p) {
     next.hash_key ^= ep_key(before.ep_sq);
     next.ep_sq = 0;
   }
-  const int mover = turn;
-  const int from = move_from(entry.move);
-  const int to = move_to(entry.move);
-  int legal;
-  switch (entry.kind) {
-    case KIND_NORMAL:
-      legal = make_normal(entry, before, next, checked_before(before, p, mover), mover, from, to);
-      break;
-    case KIND_DOUBLE_STEP:
-      next.plies_since_conversion = 0;
-      legal = make_double_step(next, checked_before(before, p, mover), mover, from, to);
-      break;
-    case KIND_EP:
-      next.plies_since_conversion = 0;
-      legal = make_en_passant(before, next, mover, from, to);
-      break;
-    case KIND_CASTLE:
-      next.plies_since_conversion = 0;
-      legal = make_castling(before, next, mover, to);
-      break;
-    case KIND_PROMOTION:
-      next.plies_since_conversion = 0;
-      legal = make_promotion(entry, before, next, checked_before(before, p, mover), mover, from, to);
-      break;
-    case TT_MOVE_MARK:
-      frame::abort_printf("trying to execute hashmove");
-    default:
-      next.plies_since_conversion = 0;
-      std::printf("warning: make_move oops\n");
-      return 1;
-  }
+  const int legal = entry.kind == KIND_NORMAL
+                        ? make_normal(entry, before, next, safety, turn, move_from(entry.move), move_to(entry.move))
+                        : make_special(entry, before, next, safety);
 #ifndef NDEBUG
   if (legal) check_after_make();
 #endif
   return legal;
 }
 
-int Undo_move(move_entry& entry, int p) {
-  const ply_state& before = ply_states[p];
+const KingSafety& king_safety() { return king_safety(ply, turn); }
+
+void forget_king_safety() {
+  for (KingSafety& k : king_safety_cache) k.known = false;
+}
+
+namespace {
+
+// Taking back the kinds other than a normal move and a double step.
+[[gnu::noinline]] int undo_special(move_entry& entry, const ply_state& before) {
   const int from = move_from(entry.move);
   const int to = move_to(entry.move);
   switch (entry.kind) {
-    case KIND_NORMAL:
-      move_back(from, to);
-      if (is_tactical(entry)) restore_captured(before, to, entry.captured);
-      break;
-    case KIND_DOUBLE_STEP:
-      move_back(from, to);
-      break;
     case KIND_EP:
       move_back(from, to);
       restore_captured(before, turn == WHITE ? to - 16 : to + 16, PAWN);
@@ -330,6 +386,7 @@ int Undo_move(move_entry& entry, int p) {
       break;
     case KIND_PROMOTION: {
       *board[to] = 0;
+      take_man(to, turn, entry.promotion);
       if (entry.captured)
         restore_captured(before, to, entry.captured);
       else
@@ -337,12 +394,27 @@ int Undo_move(move_entry& entry, int p) {
       uint32_t* pawn = before.promoted_slot;
       *pawn = make_entry(PAWN, from);
       board[from] = pawn;
+      put_man(from, turn, PAWN);
       --pieces_end(turn);
       break;
     }
     default:
       frame::log_printf("Undo_move: couldn't undo special move\n");
-      return 1;
+      return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int Undo_move(move_entry& entry, int p) {
+  const ply_state& before = ply_states[p];
+  if (entry.kind <= KIND_DOUBLE_STEP) {
+    const int to = move_to(entry.move);
+    move_back(move_from(entry.move), to);
+    if (is_tactical(entry)) restore_captured(before, to, entry.captured);
+  } else if (!undo_special(entry, before)) {
+    return 1;
   }
   BOARD_CHECK("Undo_move");
   return 1;

@@ -16,51 +16,77 @@ constexpr int king_capture_steps[8] = {17, 15, -15, -17, 16, -16, 1, -1};
 constexpr int bishop_rays[4] = {17, 15, -15, -17};
 constexpr int rook_rays[4] = {16, -1, 1, -16};
 
-inline void add_quiet(int& index, int from, int to) { move_stack[index++].move = make_move_word(from, to); }
+// The squares a knight or king reaches from each square, in the order of its steps above,
+// without those off the board.
+struct StepTargets {
+  uint8_t count[128];
+  uint8_t to[128][8];
+};
+constexpr StepTargets build_step_targets(const int (&steps)[8]) {
+  StepTargets t{};
+  for (int sq = 0; sq < 128; ++sq) {
+    if (!on_board(sq)) continue;
+    for (int s : steps)
+      if (on_board(sq + s)) t.to[sq][t.count[sq]++] = uint8_t(sq + s);
+  }
+  return t;
+}
+constexpr StepTargets knight_targets = build_step_targets(knight_jumps);
+constexpr StepTargets king_targets = build_step_targets(king_steps);
+constexpr StepTargets king_capture_targets = build_step_targets(king_capture_steps);
 
-inline void add_capture(int& index, int from, int to, int victim) {
-  move_entry& m = move_stack[index++];
+inline void add_quiet(move_entry*& out, int from, int to) { (out++)->move = make_move_word(from, to); }
+
+inline void add_capture(move_entry*& out, int from, int to, int victim) {
+  move_entry& m = *out++;
   m.move = make_move_word(from, to);
   m.captured = uint8_t(victim);
 }
 
-// Target test of a step: empty gives a move, an enemy piece a capture, an own piece nothing.
-inline void step_target(int side, int& index, int from, int to) {
-  if (!on_board(to)) return;
-  const uint32_t* slot = board[to];
-  if (!slot)
-    add_quiet(index, from, to);
-  else if (slot_colour(slot) != side)
-    add_capture(index, from, to, entry_type(*slot));
-}
+// The code flag of the side's enemies: a target whose code has it holds a man to capture.
+inline uint8_t enemy_flag(int side) { return side == WHITE ? CODE_BLACK : CODE_WHITE; }
 
-inline void ray_targets(int side, int& index, int from, int step) {
-  for (int to = from + step; on_board(to); to += step) {
-    const uint32_t* slot = board[to];
-    if (!slot) {
-      add_quiet(index, from, to);
-      continue;
-    }
-    if (slot_colour(slot) != side) add_capture(index, from, to, entry_type(*slot));
-    return;
+// Moves to the listed targets: an empty square gives a move, an enemy man a capture.
+inline void step_targets(uint8_t enemy, move_entry*& out, int from, const StepTargets& targets) {
+  for (int i = 0, n = targets.count[from]; i < n; ++i) {
+    const int to = targets.to[from][i];
+    const uint8_t code = code_at(to);
+    if (!code)
+      add_quiet(out, from, to);
+    else if (code & enemy)
+      add_capture(out, from, to, code & CODE_TYPE);
   }
 }
 
-inline void step_capture(int side, int& index, int from, int to) {
-  if (!on_board(to)) return;
-  const uint32_t* slot = board[to];
-  if (slot && slot_colour(slot) != side) add_capture(index, from, to, entry_type(*slot));
+inline void step_captures(uint8_t enemy, move_entry*& out, int from, const StepTargets& targets) {
+  for (int i = 0, n = targets.count[from]; i < n; ++i) {
+    const int to = targets.to[from][i];
+    const uint8_t code = code_at(to);
+    if (code & enemy) add_capture(out, from, to, code & CODE_TYPE);
+  }
 }
 
-inline void ray_capture(int side, int& index, int from, int step) {
+// Along a ray: every empty square, then the first man if it is an enemy (the edge ends it too).
+inline void ray_targets(uint8_t enemy, move_entry*& out, int from, int step) {
   int to = from + step;
-  while (on_board(to) && !board[to]) to += step;
-  if (on_board(to)) step_capture(side, index, from, to);
+  uint8_t code;
+  while (!(code = code_at(to))) {
+    add_quiet(out, from, to);
+    to += step;
+  }
+  if (code & enemy) add_capture(out, from, to, code & CODE_TYPE);
 }
 
-inline void add_promotions(int& index, int from, int to, int victim) {
+inline void ray_capture(uint8_t enemy, move_entry*& out, int from, int step) {
+  int to = from + step;
+  uint8_t code;
+  while (!(code = code_at(to))) to += step;
+  if (code & enemy) add_capture(out, from, to, code & CODE_TYPE);
+}
+
+inline void add_promotions(move_entry*& out, int from, int to, int victim) {
   for (int type = QUEEN; type <= KNIGHT; ++type) {
-    move_entry& m = move_stack[index++];
+    move_entry& m = *out++;
     m.move = make_move_word(from, to);
     m.kind = KIND_PROMOTION;
     m.captured = uint8_t(victim);
@@ -70,9 +96,8 @@ inline void add_promotions(int& index, int from, int to, int victim) {
 
 // Enemy piece type on a pawn's capture square, or 0.
 inline int pawn_victim(int side, int to) {
-  if (!on_board(to)) return 0;
-  const uint32_t* slot = board[to];
-  return slot && slot_colour(slot) != side ? entry_type(*slot) : 0;
+  const uint8_t code = code_at(to);
+  return code & enemy_flag(side) ? code & CODE_TYPE : 0;
 }
 
 inline bool on_promotion_rank(int side, int square) {
@@ -80,192 +105,198 @@ inline bool on_promotion_rank(int side, int square) {
 }
 
 // Promotions of a pawn on its seventh rank: push, then captures (White +15, +17; Black -17, -15).
-void pawn_promotions(int side, int& index, int square) {
+void pawn_promotions(int side, move_entry*& out, int square) {
   const int ahead = side == WHITE ? 16 : -16;
   const int first = side == WHITE ? 15 : -17;
   const int second = side == WHITE ? 17 : -15;
-  if (!board[square + ahead]) add_promotions(index, square, square + ahead, 0);
-  if (int v = pawn_victim(side, square + first)) add_promotions(index, square, square + first, v);
-  if (int v = pawn_victim(side, square + second)) add_promotions(index, square, square + second, v);
+  if (!code_at(square + ahead)) add_promotions(out, square, square + ahead, 0);
+  if (int v = pawn_victim(side, square + first)) add_promotions(out, square, square + first, v);
+  if (int v = pawn_victim(side, square + second)) add_promotions(out, square, square + second, v);
 }
 
 // Ordinary pawn captures (White +17, +15; Black -15, -17).
-void pawn_captures(int side, int& index, int square) {
+inline void pawn_captures(int side, move_entry*& out, int square) {
   const int first = side == WHITE ? 17 : -15;
   const int second = side == WHITE ? 15 : -17;
-  if (int v = pawn_victim(side, square + first)) add_capture(index, square, square + first, v);
-  if (int v = pawn_victim(side, square + second)) add_capture(index, square, square + second, v);
+  if (int v = pawn_victim(side, square + first)) add_capture(out, square, square + first, v);
+  if (int v = pawn_victim(side, square + second)) add_capture(out, square, square + second, v);
 }
 
-}  // namespace
-
-int gen_castling(int side, int index, int rights) {
-  if (side == WHITE) {
-    if ((rights & WHITE_OO) && !board[SQ_F1] && !board[SQ_G1]) {
-      move_entry& m = move_stack[index++];
-      m.move = make_move_word(SQ_E1, SQ_G1);
-      m.kind = KIND_CASTLE;
-    }
-    if ((rights & WHITE_OOO) && !board[SQ_D1] && !board[SQ_C1] && !board[SQ_C1 - 1]) {
-      move_entry& m = move_stack[index++];
-      m.move = make_move_word(SQ_E1, SQ_C1);
-      m.kind = KIND_CASTLE;
-    }
-  } else {
-    if ((rights & BLACK_OO) && !board[SQ_F8] && !board[SQ_G8]) {
-      move_entry& m = move_stack[index++];
-      m.move = make_move_word(SQ_E8, SQ_G8);
-      m.kind = KIND_CASTLE;
-    }
-    if ((rights & BLACK_OOO) && !board[SQ_D8] && !board[SQ_C8] && !board[SQ_C8 - 1]) {
-      move_entry& m = move_stack[index++];
-      m.move = make_move_word(SQ_E8, SQ_C8);
-      m.kind = KIND_CASTLE;
-    }
-  }
-  return index;
+inline void add_castling(move_entry*& out, int from, int to) {
+  out->move = make_move_word(from, to);
+  (out++)->kind = KIND_CASTLE;
 }
 
-int gen_piece_moves(int side, int index, int type, int square) {
+// Castling over empty squares: king side first. The squares of the first rank plus the side's
+// back rank give the side's squares.
+void castling_moves(int side, move_entry*& out, int rights) {
+  const int back = side == WHITE ? SQ_A1 : SQ_A8;
+  const int king = back + SQ_E1;
+  if ((rights & (side == WHITE ? WHITE_OO : BLACK_OO)) && !code_at(back + SQ_F1) && !code_at(back + SQ_G1))
+    add_castling(out, king, back + SQ_G1);
+  if ((rights & (side == WHITE ? WHITE_OOO : BLACK_OOO)) && !code_at(back + SQ_D1) && !code_at(back + SQ_C1) &&
+      !code_at(back + SQ_C1 - 1))
+    add_castling(out, king, back + SQ_C1);
+}
+
+// The moves of one piece. A piece whose neighbouring squares in its directions all hold its
+// own men has none, which the piece sets tell at once.
+[[gnu::always_inline]] inline void piece_moves(int side, move_entry*& out, int type, int square) {
+  const uint8_t enemy = enemy_flag(side);
+  const int s = square64(square);
+  const SquareSet free = ~piece_sets.colour[colour_index(side)];
   switch (type) {
     case KNIGHT:
-      for (int s : knight_jumps) step_target(side, index, square, square + s);
+      step_targets(enemy, out, square, knight_targets);
       break;
     case KING: {
-      for (int s : king_steps) step_target(side, index, square, square + s);
-      int rights = ply_states[ply].castling & (side == WHITE ? 3 : 12);
-      if (rights) index = gen_castling(side, index, rights);
+      if (attack_sets.king[s] & free) step_targets(enemy, out, square, king_targets);
+      const int rights = ply_states[ply].castling & (side == WHITE ? 3 : 12);
+      if (rights) castling_moves(side, out, rights);
       break;
     }
     case BISHOP:
-      for (int s : bishop_rays) ray_targets(side, index, square, s);
+      if (attack_sets.king[s] & attack_sets.diag[s] & free)
+        for (int r : bishop_rays) ray_targets(enemy, out, square, r);
       break;
     case ROOK:
-      for (int s : rook_rays) ray_targets(side, index, square, s);
+      if (attack_sets.king[s] & attack_sets.ortho[s] & free)
+        for (int r : rook_rays) ray_targets(enemy, out, square, r);
       break;
     case QUEEN:
-      for (int s : bishop_rays) ray_targets(side, index, square, s);
-      for (int s : rook_rays) ray_targets(side, index, square, s);
+      if (attack_sets.king[s] & free) {
+        for (int r : bishop_rays) ray_targets(enemy, out, square, r);
+        for (int r : rook_rays) ray_targets(enemy, out, square, r);
+      }
       break;
     default:
       break;
   }
-  return index;
 }
 
-int gen_pawn_moves(int side, int index, int square) {
+inline void pawn_moves(int side, move_entry*& out, int square) {
   if (on_promotion_rank(side, square)) {
-    pawn_promotions(side, index, square);
-    return index;
+    pawn_promotions(side, out, square);
+    return;
   }
   const int ahead = side == WHITE ? 16 : -16;
-  if (!board[square + ahead]) {
-    add_quiet(index, square, square + ahead);
+  if (!code_at(square + ahead)) {
+    add_quiet(out, square, square + ahead);
     const bool home = side == WHITE ? (square & 0x60) == 0 : square >= 0x60;
-    if (home && !board[square + 2 * ahead]) {
-      move_entry& m = move_stack[index++];
-      m.move = make_move_word(square, square + 2 * ahead);
-      m.kind = KIND_DOUBLE_STEP;
+    if (home && !code_at(square + 2 * ahead)) {
+      out->move = make_move_word(square, square + 2 * ahead);
+      (out++)->kind = KIND_DOUBLE_STEP;
     }
   }
-  pawn_captures(side, index, square);
-  return index;
+  pawn_captures(side, out, square);
 }
 
-int gen_ep_captures(int side, int index, int ep_sq) {
+inline void ep_captures(int side, move_entry*& out, int ep_sq) {
   const int first = side == WHITE ? ep_sq - 17 : ep_sq + 15;
   const int second = side == WHITE ? ep_sq - 15 : ep_sq + 17;
   for (int from : {first, second}) {
-    if (!on_board(from)) continue;
-    const uint32_t* slot = board[from];
-    if (slot && slot_colour(slot) == side && entry_type(*slot) == PAWN) {
-      move_entry& m = move_stack[index++];
+    if (code_at(from) == man_code(side, PAWN)) {
+      move_entry& m = *out++;
       m.move = make_move_word(from, ep_sq);
       m.kind = KIND_EP;
       m.captured = PAWN;
     }
   }
-  return index;
 }
 
-int gen_moves(int side, int start) {
-  int index = start;
-  for (int s = pieces_first(side), end = pieces_end(side); s < end; ++s)
-    if (uint32_t e = piece_list[s]) index = gen_piece_moves(side, index, entry_type(e), entry_square(e));
-  for (int s = pawns_first(side), end = pawns_end(side); s < end; ++s)
-    if (uint32_t e = piece_list[s]) index = gen_pawn_moves(side, index, entry_square(e));
-  if (int ep = ply_states[ply].ep_sq) index = gen_ep_captures(side, index, ep);
-  return index;
-}
-
-int gen_piece_captures(int side, int index, int type, int square) {
+// Captures of one piece. The piece sets tell first whether any enemy man lines up at all.
+[[gnu::always_inline]] inline void piece_captures(int side, move_entry*& out, int type, int square) {
+  const uint8_t enemy = enemy_flag(side);
+  const SquareSet enemies = piece_sets.colour[colour_index(other_colour(side))];
+  const int s = square64(square);
   switch (type) {
     case KNIGHT:
-      for (int s : knight_jumps) step_capture(side, index, square, square + s);
+      if (attack_sets.knight[s] & enemies) step_captures(enemy, out, square, knight_targets);
       break;
     case KING:
-      for (int s : king_capture_steps) step_capture(side, index, square, square + s);
+      if (attack_sets.king[s] & enemies) step_captures(enemy, out, square, king_capture_targets);
       break;
     case BISHOP:
-      for (int s : bishop_rays) ray_capture(side, index, square, s);
+      if (attack_sets.diag[s] & enemies)
+        for (int r : bishop_rays) ray_capture(enemy, out, square, r);
       break;
     case ROOK:
-      for (int s : rook_rays) ray_capture(side, index, square, s);
+      if (attack_sets.ortho[s] & enemies)
+        for (int r : rook_rays) ray_capture(enemy, out, square, r);
       break;
     case QUEEN:
-      for (int s : bishop_rays) ray_capture(side, index, square, s);
-      for (int s : rook_rays) ray_capture(side, index, square, s);
+      if (attack_sets.diag[s] & enemies)
+        for (int r : bishop_rays) ray_capture(enemy, out, square, r);
+      if (attack_sets.ortho[s] & enemies)
+        for (int r : rook_rays) ray_capture(enemy, out, square, r);
       break;
     default:
       break;
   }
-  return index;
+}
+
+inline void pawn_capture_moves(int side, move_entry*& out, int square) {
+  if (on_promotion_rank(side, square))
+    pawn_promotions(side, out, square);
+  else
+    pawn_captures(side, out, square);
+}
+
+// Runs a generator writing from move-stack index `index`; returns the index after its moves.
+template <typename Generator>
+int from_index(int index, Generator generate) {
+  move_entry* out = &move_stack[index];
+  generate(out);
+  return int(out - move_stack);
+}
+
+// The moves of the side's men in piece-list order, pieces first, then pawns, then the
+// en-passant captures.
+template <void (*piece)(int, move_entry*&, int, int), void (*pawn)(int, move_entry*&, int)>
+int all_moves(int side, int start) {
+  return from_index(start, [side](move_entry*& out) {
+    for (int s = pieces_first(side), end = pieces_end(side); s < end; ++s)
+      if (uint32_t e = piece_list[s]) piece(side, out, entry_type(e), entry_square(e));
+    for (int s = pawns_first(side), end = pawns_end(side); s < end; ++s)
+      if (uint32_t e = piece_list[s]) pawn(side, out, entry_square(e));
+    if (int ep = ply_states[ply].ep_sq) ep_captures(side, out, ep);
+  });
+}
+
+}  // namespace
+
+int gen_castling(int side, int index, int rights) {
+  return from_index(index, [&](move_entry*& out) { castling_moves(side, out, rights); });
+}
+
+int gen_piece_moves(int side, int index, int type, int square) {
+  return from_index(index, [&](move_entry*& out) { piece_moves(side, out, type, square); });
+}
+
+int gen_pawn_moves(int side, int index, int square) {
+  return from_index(index, [&](move_entry*& out) { pawn_moves(side, out, square); });
+}
+
+int gen_ep_captures(int side, int index, int ep_sq) {
+  return from_index(index, [&](move_entry*& out) { ep_captures(side, out, ep_sq); });
+}
+
+int gen_moves(int side, int start) { return all_moves<piece_moves, pawn_moves>(side, start); }
+
+int gen_piece_captures(int side, int index, int type, int square) {
+  return from_index(index, [&](move_entry*& out) { piece_captures(side, out, type, square); });
 }
 
 int gen_pawn_captures(int side, int index, int square) {
-  if (on_promotion_rank(side, square))
-    pawn_promotions(side, index, square);
-  else
-    pawn_captures(side, index, square);
-  return index;
+  return from_index(index, [&](move_entry*& out) { pawn_capture_moves(side, out, square); });
 }
 
-int gen_captures(int side, int start) {
-  int index = start;
-  for (int s = pieces_first(side), end = pieces_end(side); s < end; ++s)
-    if (uint32_t e = piece_list[s]) index = gen_piece_captures(side, index, entry_type(e), entry_square(e));
-  for (int s = pawns_first(side), end = pawns_end(side); s < end; ++s)
-    if (uint32_t e = piece_list[s]) index = gen_pawn_captures(side, index, entry_square(e));
-  if (int ep = ply_states[ply].ep_sq) index = gen_ep_captures(side, index, ep);
-  return index;
-}
+int gen_captures(int side, int start) { return all_moves<piece_captures, pawn_capture_moves>(side, start); }
 
 void clear_moves(int start, int end) {
   if (end > start) std::memset(&move_stack[start], 0, sizeof(move_entry) * size_t(end - start));
 }
 
-int square_attacked(int side, int square) {
-  for (int s = pieces_first(side), end = pieces_end(side); s < end; ++s) {
-    const uint32_t e = piece_list[s];
-    if (!e) continue;
-    const int from = entry_square(e);
-    const int type = entry_type(e);
-    const int d = from - square + ATTACK_OFFSET;
-    if (!(attack_kind[d] & type_attack_bits[type])) continue;
-    if (type == KNIGHT || type == KING) return 1;
-    const int step = attack_step[d];
-    int sq = from + step;
-    while (sq != square && !board[sq]) sq += step;
-    if (sq == square) return 1;
-  }
-  const int first = side == WHITE ? square - 17 : square + 15;
-  const int second = side == WHITE ? square - 15 : square + 17;
-  for (int from : {first, second}) {
-    if (!on_board(from)) continue;
-    const uint32_t* slot = board[from];
-    if (slot && slot_colour(slot) == side && entry_type(*slot) == PAWN) return 1;
-  }
-  return 0;
-}
+int square_attacked(int side, int square) { return attacked_without(side, square, 0); }
 
 }  // namespace board

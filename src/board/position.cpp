@@ -14,6 +14,8 @@ int white_pawns_end = WHITE_PAWNS_FIRST;
 int black_pieces_end = BLACK_PIECES_FIRST;
 int black_pawns_end = BLACK_PAWNS_FIRST;
 uint32_t* board[128];                       // slot of the piece on each square, or null
+SquareCodes square_codes;                   // colour and type of the man on each square
+PieceSets piece_sets;                       // squares of each colour's and each type's men
 
 ply_state ply_states[MAX_PLY_STATES];       // record p: the position p moves below the root
 int ply = 0;                                // index of the current position in ply_states
@@ -24,6 +26,18 @@ Key rep_list_white[REP_LIST_SIZE];          // keys of game positions with White
 Key rep_list_black[REP_LIST_SIZE];          // keys of game positions with Black to move
 int rep_white_top = 0;                      // next free entry of each list
 int rep_black_top = 0;
+
+void sync_square_codes() {
+  forget_king_safety();
+  for (uint8_t& c : square_codes.code) c = CODE_OFF_BOARD;
+  piece_sets = PieceSets{};
+  for (int sq = 0; sq < 128; ++sq) {
+    if (!on_board(sq)) continue;
+    const uint32_t* slot = board[sq];
+    code_ref(sq) = 0;
+    if (slot) put_man(sq, slot_colour(slot), entry_type(*slot));
+  }
+}
 
 void reset_rep_lists() {
   rep_white_top = 0;
@@ -64,6 +78,7 @@ void restore_position(const PositionSnapshot& s) {
   black_pieces_end = s.section_ends[2];
   black_pawns_end = s.section_ends[3];
   std::memcpy(board, s.squares, sizeof board);
+  sync_square_codes();
   ply = 0;
   ply_states[0] = s.root;
   turn = s.turn;
@@ -87,6 +102,14 @@ Key compute_hash_key() {
     if (st.castling & bit) key ^= castling_key(bit);
   if (st.ep_sq) key ^= ep_key(st.ep_sq);
   return key;
+}
+
+int compute_placement() {
+  int sum = 0;
+  for (int s = 0; s < PIECE_SLOTS; ++s)
+    if (const uint32_t e = piece_list[s])
+      sum += (s < BLACK_PIECES_FIRST ? 1 : -1) * placement_of(entry_type(e), entry_square(e));
+  return sum;
 }
 
 Key compute_pawn_key() {
@@ -127,10 +150,23 @@ bool position_consistent(char* why, size_t why_size) {
   }
   for (int sq = 0; sq < 128; ++sq) {
     uint32_t* slot = board[sq];
+    const uint8_t code = slot && *slot ? man_code(slot_colour(slot), entry_type(*slot)) : 0;
+    if (code_at(sq) != (on_board(sq) ? code : CODE_OFF_BOARD))
+      return fail(why, why_size, "square code disagrees with board", sq);
     if (!slot) continue;
     if (!on_board(sq)) return fail(why, why_size, "piece off the board", sq);
     if (*slot == 0 || entry_square(*slot) != sq) return fail(why, why_size, "board points at wrong slot", sq);
   }
+  PieceSets sets{};
+  for (int sq = 0; sq < 128; ++sq)
+    if (on_board(sq) && board[sq]) {
+      sets.colour[slot_colour(board[sq]) >> 5] |= square_bit(sq);
+      sets.type[entry_type(*board[sq]) & CODE_TYPE] |= square_bit(sq);
+    }
+  for (int i = 0; i < 2; ++i)
+    if (sets.colour[i] != piece_sets.colour[i]) return fail(why, why_size, "colour set disagrees with board", i);
+  for (int t = 0; t < 7; ++t)
+    if (sets.type[t] != piece_sets.type[t]) return fail(why, why_size, "type set disagrees with board", t);
   const ply_state& st = ply_states[ply];
   for (int c = 0; c < 2; ++c) {
     uint32_t* k = board[st.king_sq[c] & 0x7f];
@@ -144,6 +180,7 @@ bool position_consistent(char* why, size_t why_size) {
     if (material[c] != st.material[c]) return fail(why, why_size, "material signature wrong", c);
   if (compute_hash_key() != st.hash_key) return fail(why, why_size, "hash key wrong", ply);
   if (compute_pawn_key() != st.pawn_key) return fail(why, why_size, "pawn key wrong", ply);
+  if (compute_placement() != st.placement) return fail(why, why_size, "placement sum wrong", st.placement);
   return true;
 }
 

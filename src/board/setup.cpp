@@ -389,8 +389,10 @@ int SetUpBoard(char* text) {
     if (type < KING || type > PAWN) frame::fatal_printf("Bad piece: %d\n", type);
     root.material[s >> 5] += material_unit[type];
   }
+  sync_square_codes();
   root.hash_key = compute_hash_key();
   root.pawn_key = compute_pawn_key();
+  root.placement = int16_t(compute_placement());
   rep_push(turn, root.hash_key);
   BOARD_CHECK("SetUpBoard");
   return 1;

@@ -24,10 +24,18 @@ const char* const strategy_lines[8] = {
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
-// Reads a whole decimal or floating-point word; false when the word is not one.
+// The next word of the line whose last word ended with `ended`; "" when the line is over, for
+// the next line is not the administration's to take.
+int word_on_line(FILE* input, char* word, size_t size, int ended) {
+  word[0] = '\0';
+  return is_blank(ended) ? read_word(input, word, size, true) : ended;
+}
+
+// Reads a whole decimal or floating-point word from the rest of the line; false when the word
+// is not one or there is none.
 bool read_long(FILE* input, long& value, int& ended) {
   char word[64];
-  ended = read_word(input, word, sizeof word, false);
+  ended = word_on_line(input, word, sizeof word, ended);
   char* stop = nullptr;
   value = std::strtol(word, &stop, 10);
   return word[0] && *stop == '\0';
@@ -35,14 +43,15 @@ bool read_long(FILE* input, long& value, int& ended) {
 
 bool read_double(FILE* input, double& value, int& ended) {
   char word[64];
-  ended = read_word(input, word, sizeof word, false);
+  ended = word_on_line(input, word, sizeof word, ended);
   char* stop = nullptr;
   value = std::strtod(word, &stop);
   return word[0] && *stop == '\0';
 }
 
-// "create" and "add": an optional file name and, after it, an optional max ply.
-int build_command(FILE* input, bool create, int ended) {
+// "create" and "add": an optional file name and, after it, an optional max ply. Without a file
+// name the games are typed on `console`.
+int build_command(FILE* input, FILE* console, bool create, int ended) {
   char name[1024] = "";
   int max_ply = 40;
   if (is_blank(ended)) {
@@ -62,7 +71,7 @@ int build_command(FILE* input, bool create, int ended) {
       else if (number[0]) std::printf("max ply %s is not a number, using %d.\n", number, max_ply);
     }
   }
-  FILE* games = input;
+  FILE* games = console;
   if (name[0]) {
     games = std::fopen(name, "r");
     if (!games) {
@@ -71,14 +80,14 @@ int build_command(FILE* input, bool create, int ended) {
     }
   }
   if (!create) {
-    if (games != input) std::fclose(games);
+    if (games != console) std::fclose(games);
     std::printf("%s", USAGE);
     return ended;
   }
-  if (games == input) {
+  if (games == console) {
     // Typed games end at the word "end", whose line the builder finishes reading.
     create_book(games, true, max_ply);
-    return '\n';
+    return games == input ? '\n' : ended;
   }
   create_book(games, false, max_ply);
   std::fclose(games);
@@ -130,21 +139,18 @@ int read_word(FILE* input, char* word, size_t size, bool same_line, bool* cut) {
   return c;
 }
 
-void book_up(FILE* input) {
+void book_up(FILE* input, FILE* console) {
   char word[256];
   int ended = read_word(input, word, sizeof word, false);
   if (!std::strcmp(word, "create") || !std::strcmp(word, "add")) {
-    ended = build_command(input, word[0] == 'c', ended);
+    ended = build_command(input, console ? console : input, word[0] == 'c', ended);
   } else if (!std::strcmp(word, "off")) {
     if (book_file) std::fclose(book_file);
     book_file = nullptr;
     std::printf("book file disabled.\n");
   } else if (!std::strcmp(word, "on")) {
-    if (!book_file) {
-      char name[1040];
-      std::snprintf(name, sizeof name, "%s/book.bin", ".");
-      if (open_book(name, &book_file)) std::printf("book file enabled.\n");
-    }
+    // The default book, from the same places as at start-up.
+    if (!book_file && open_default_book(&book_file)) std::printf("book file enabled.\n");
   } else if (!std::strcmp(word, "played")) {
     double p;
     if (read_double(input, p, ended)) {
@@ -162,10 +168,11 @@ void book_up(FILE* input) {
       std::printf("%s", USAGE);
     }
   } else if (!std::strcmp(word, "mask")) {
-    char which[32], chars[256];
-    ended = read_word(input, which, sizeof which, false);
-    if (!std::strcmp(which, "accept") || !std::strcmp(which, "reject")) {
-      ended = read_word(input, chars, sizeof chars, false);
+    char which[32], chars[256] = "";
+    ended = word_on_line(input, which, sizeof which, ended);
+    const bool known = !std::strcmp(which, "accept") || !std::strcmp(which, "reject");
+    if (known) ended = word_on_line(input, chars, sizeof chars, ended);
+    if (known && chars[0]) {
       const uint32_t mask = parse_mask(chars);
       if (which[0] == 'a') {
         book_accept_mask = mask;

@@ -39,7 +39,7 @@ struct book_record {
 static_assert(sizeof(book_record) == 16, "a book record is four 32-bit words");
 
 extern FILE* book_file;            // the open book, read with seek and read
-extern char book_name[1024];       // name the book was opened under
+extern char book_name[4096];       // name the book was opened under (a path fits)
 extern int32_t book_size;          // size of the open book in bytes
 extern char book_text[4096];       // book summary of the last probe in analysis mode
 extern int book_strategy;          // how a move is chosen among the book moves, 0-7
@@ -48,7 +48,18 @@ extern uint32_t book_reject_mask;  // flags that exclude a move
 extern int book_min_played;        // play count below which a move is marked and left out
 extern float book_min_fraction;    // share of the games the most played move must reach
 
+// Opens the file `name` as the opening book in place of the book open in `file` (closed in any
+// case): 1 when it is a regular file with a sound index, and then `file`, book_name and
+// book_size describe it; 0 otherwise, with the reason on standard error.
 int open_book(const char* name, FILE** file);
+// The default book, DEFAULT_BOOK, is looked for in the working folder, then beside the binary,
+// then in the folder where `make install` puts it: INSTALLED_BOOK_FOLDER from the binary's folder
+// (PREFIX/bin to PREFIX/share/morvelin). As open_book with the first found; book_name is
+// DEFAULT_BOOK for the working folder's and the absolute path for the others. A place without
+// the file is passed over quietly; one whose file cannot be used is reported and passed over.
+constexpr const char* DEFAULT_BOOK = "book.bin";
+constexpr const char* INSTALLED_BOOK_FOLDER = "../share/morvelin";
+int open_default_book(FILE** file);
 int book_status();
 // Looks the position up in the book. Playing, the chosen move goes to search::pv[0][0] and the
 // answer is 1 when there is one; analysing (frame::STATE_ANALYSING), only book_text is written,
@@ -66,8 +77,9 @@ struct BookMove {
 // first, at most `max` of them into `out`; `total` gets the sum of their counts. 0 when no book
 // is open or it does not know the position.
 int book_moves(BookMove* out, int max, int64_t* total);
-// The book administration ("book admin"): reads its word from `input`.
-void book_up(FILE* input);
+// The book administration ("book admin"): reads its word and what follows it on that line from
+// `input`; the games of a create without a file name are typed on `console` (`input` when none).
+void book_up(FILE* input, FILE* console = nullptr);
 
 // Flag bits of mask characters ("!!", "!", "??", "?", "=", "0".."9", "a".."f", "*").
 uint32_t parse_mask(const char* text);

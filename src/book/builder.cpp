@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -50,7 +51,10 @@ struct Build {
   FILE* moves;
   int runs;
   int parsed, errors, discarded, deepest, unique, longest_cluster, small;
+  int stored;        // move records written for the sort
   int buffered;
+  int word_end;      // the character that ended the last word read, consumed with it
+  int read_error;    // errno of a failed read of the games, 0 when none failed
   bool failed;
 };
 
@@ -111,10 +115,12 @@ void fail_write(Build& b, const char* what) {
 // comments from ';' to the end of the line are passed over. Returns false at the end of input.
 bool next_word(Build& b, char* word, bool move_text) {
   FILE* in = b.games;
+  b.word_end = EOF;
   for (;;) {
     int c = std::getc(in);
     while (c != EOF && std::isspace(c)) c = std::getc(in);
     if (c == EOF) {
+      if (std::ferror(in) && !b.read_error) b.read_error = errno ? errno : EIO;
       word[0] = '\0';
       return false;
     }
@@ -140,12 +146,15 @@ bool next_word(Build& b, char* word, bool move_text) {
     while (c != EOF && !std::isspace(c)) {
       if (move_text && (c == '{' || c == '(' || c == ';')) {
         std::ungetc(c, in);
+        c = EOF;  // nothing after the word was consumed
         break;
       }
       if (len + 1 < WORD_SIZE) word[len++] = char(c);
       c = std::getc(in);
     }
+    if (c == EOF && std::ferror(in) && !b.read_error) b.read_error = errno ? errno : EIO;
     word[len] = '\0';
+    b.word_end = c;
     return true;
   }
 }
@@ -220,6 +229,7 @@ bool skip_to_tag(Build& b, char* word) {
 }
 
 void store(Build& b, const book_record& record) {
+  ++b.stored;
   write_buffer[b.buffered++] = record;
   if (b.buffered < WRITE_BUFFER_RECORDS) return;
   if (std::fwrite(write_buffer, sizeof(book_record), size_t(b.buffered), b.moves) != size_t(b.buffered))
@@ -262,6 +272,7 @@ void restore_start(const StartPosition& s) {
   using namespace board;
   std::memcpy(piece_list, s.pieces, sizeof s.pieces);
   std::memcpy(board::board, s.squares, sizeof s.squares);
+  sync_square_codes();
   white_pieces_end = s.ends[0];
   white_pawns_end = s.ends[1];
   black_pieces_end = s.ends[2];
@@ -363,9 +374,9 @@ bool parse_games(Build& b) {
     if (end == MovesEnd::ERROR) more = skip_to_tag(b, word);
   }
   search::new_position(nullptr);
+  // Typed games end with the line of "end": the rest of that line goes, and nothing after it.
   if (b.interactive && is_end(word)) {
-    int c = 0;
-    while (c != '\n' && c != EOF) c = std::getc(b.games);
+    for (int c = b.word_end; c != '\n' && c != EOF;) c = std::getc(b.games);
   }
   if (b.buffered && !b.failed &&
       std::fwrite(write_buffer, sizeof(book_record), size_t(b.buffered), b.moves) != size_t(b.buffered))
@@ -620,6 +631,25 @@ void print_statistics(const Build& b, double seconds) {
   std::printf("time used:  %10.3f s\n", seconds);
 }
 
+// A book without a move would replace the old one with nothing: the build ends here and
+// says why. A failed read of the games ends it too.
+bool found_moves(const Build& b) {
+  if (b.read_error) {
+    errno = b.read_error;
+    frame::err_printf_sys("book_up: cannot read the games");
+    return false;
+  }
+  if (b.parsed == 0) {
+    frame::err_printf("book_up: no game was read (the input holds no legal move).");
+    return false;
+  }
+  if (b.stored == 0) {
+    frame::err_printf("book_up: no move was stored (%d moves read, max ply %d).", b.parsed, b.max_ply);
+    return false;
+  }
+  return true;
+}
+
 // Puts the new book in the place of book.bin and makes it the open book.
 bool install_book(Build& b) {
   if (std::rename(b.book_path, "book.bin") != 0) {
@@ -638,7 +668,7 @@ int create_book(FILE* games, bool interactive, int max_ply) {
   b.games = games;
   b.interactive = interactive;
   b.max_ply = max_ply;
-  bool ok = make_run_dir(b) && parse_games(b);
+  bool ok = make_run_dir(b) && parse_games(b) && found_moves(b);
   if (ok) ok = sort_runs(b) && merge_runs(b);
   remove_run_files(b);
   if (ok) {

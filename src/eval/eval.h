@@ -72,19 +72,8 @@ inline int pawn_material(uint32_t signature) { return int(signature >> 16); }
 // material_index of the white and the black signature, set by every evaluate call.
 extern int material_index_cache[2];  // material_index of both signatures of the evaluated position
 
-// A score table by 0x88 square, built from eight rows written rank 8 first; the off-board
-// entries hold 500 and are never read.
-struct SquareTable {
-  int32_t value[128];
-  constexpr int32_t operator[](int square) const { return value[square]; }
-};
-constexpr SquareTable square_table(const int (&rows)[8][8]) {
-  SquareTable t{};
-  for (int i = 0; i < 128; ++i) t.value[i] = 500;
-  for (int row = 0; row < 8; ++row)
-    for (int file = 0; file < 8; ++file) t.value[(7 - row) * 16 + file] = rows[row][file];
-  return t;
-}
+using board::square_table;
+using board::SquareTable;
 
 // Pawn score in White's view, with the per-side pawn-file masks and the packed
 // weak/passed masks (word 3 of the pawn hash entry).

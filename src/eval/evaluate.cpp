@@ -19,38 +19,9 @@ namespace {
 using board::entry_square;
 using board::entry_type;
 
-constexpr SquareTable queen_table = square_table({
-    {-5, -4, -3, 0, -1, -3, -4, -5},
-    {-4, -3, 0, 1, 1, 0, -3, -4},
-    {-3, 0, 1, 1, 1, 1, 0, -3},
-    {-1, 0, 1, 1, 1, 1, 0, -1},
-    {-1, 0, 1, 1, 1, 1, 0, -1},
-    {-3, 0, 1, 1, 1, 1, 0, -3},
-    {-4, -3, 0, 1, 1, 0, -3, -4},
-    {-5, -4, -3, 0, -1, -3, -4, -5},
-});
-
-constexpr SquareTable bishop_table = square_table({
-    {-3, -2, -1, -1, -1, -1, -2, -3},
-    {-2, 1, 0, 0, 0, 0, 1, -2},
-    {-1, 0, 1, 1, 1, 1, 0, -1},
-    {-1, 0, 1, 2, 2, 1, 0, -1},
-    {-1, 0, 1, 2, 2, 1, 0, -1},
-    {-1, 0, 1, 1, 1, 1, 0, -1},
-    {-2, 1, 0, 0, 0, 0, 1, -2},
-    {-3, -2, -1, -1, -1, -1, -2, -3},
-});
-
-constexpr SquareTable knight_table = square_table({
-    {-5, -4, -3, -3, -3, -3, -4, -5},
-    {-4, -4, -2, 0, 0, -2, -4, -4},
-    {-3, -2, 3, 3, 3, 3, -2, -3},
-    {-3, 0, 3, 5, 5, 3, 0, -3},
-    {-3, 0, 3, 5, 5, 3, 0, -3},
-    {-3, -2, 3, 3, 3, 3, -2, -3},
-    {-4, -4, -2, 0, 0, -2, -4, -4},
-    {-5, -4, -3, -3, -3, -3, -4, -5},
-});
+using board::bishop_table;
+using board::knight_table;
+using board::queen_table;
 
 // Middlegame king placement: the king belongs behind its pawns, castled.
 constexpr SquareTable king_table = square_table({
@@ -69,13 +40,54 @@ constexpr int ROOK_HALF_OPEN_FILE = 2;
 constexpr int ROOK_SEVENTH = 10;
 constexpr int ROOK_SEVENTH_PAIR = 50;
 
-// Placement and rook terms of one side's pieces, in that side's favour.
-int piece_terms(int side, uint8_t own_files, uint8_t their_files) {
-  const char* const colour = side == board::WHITE ? "white" : "black";
-  const int seventh = side == board::WHITE ? 6 : 1;
-  int sum = 0;
-  int rooks_on_seventh = 0;
+const char* colour_word(int side) { return side == board::WHITE ? "white" : "black"; }
+
+// The terms of one rook of `side` on `sq`, in that side's favour: its file, and its place on
+// the seventh rank, where `on_seventh` counts the side's rooks already found there.
+int rook_terms(int side, int sq, uint8_t own_files, uint8_t their_files, int& on_seventh) {
+  const char* const colour = colour_word(side);
+  const uint8_t file_bit = uint8_t(1u << board::file_of(sq));
   char square_text[3];
+  if (trace) board::square_to_text(sq, square_text);
+  int sum = 0;
+  if (!(own_files & file_bit)) {
+    if (their_files & file_bit) {
+      sum += ROOK_HALF_OPEN_FILE;
+      if (trace) std::printf("%s rook %s half open file bonus %d\n", colour, square_text, ROOK_HALF_OPEN_FILE);
+    } else {
+      sum += ROOK_OPEN_FILE;
+      if (trace) std::printf("%s rook %s open file bonus %d\n", colour, square_text, ROOK_OPEN_FILE);
+    }
+  }
+  if (board::rank_of(sq) == (side == board::WHITE ? 6 : 1)) {
+    if (on_seventh == 0) {
+      sum += ROOK_SEVENTH;
+      if (trace) std::printf("%s rook %s rook 7th rank bonus %d\n", colour, square_text, ROOK_SEVENTH);
+    } else {
+      sum += ROOK_SEVENTH_PAIR;
+      if (trace) std::printf("%s rook %s rook_pair 7th rank bonus %d\n", colour, square_text, ROOK_SEVENTH_PAIR);
+    }
+    ++on_seventh;
+  }
+  return sum;
+}
+
+// The rook terms of all of one side's rooks, in that side's favour (their order does not
+// change the sum).
+int all_rook_terms(int side, uint8_t own_files, uint8_t their_files) {
+  using namespace board;
+  int sum = 0, on_seventh = 0;
+  for (SquareSet rooks = piece_sets.type[ROOK] & piece_sets.colour[colour_index(side)]; rooks; rooks &= rooks - 1)
+    sum += rook_terms(side, square88(first_square(rooks)), own_files, their_files, on_seventh);
+  return sum;
+}
+
+// Placement and rook terms of one side's pieces, in that side's favour, piece by piece in
+// piece-list order with the trace line of each term.
+int traced_piece_terms(int side, uint8_t own_files, uint8_t their_files) {
+  const char* const colour = colour_word(side);
+  int sum = 0;
+  int on_seventh = 0;
   for (int s = board::pieces_first(side), end = board::pieces_end(side); s < end; ++s) {
     const uint32_t e = board::piece_list[s];
     if (!e) continue;
@@ -83,42 +95,19 @@ int piece_terms(int side, uint8_t own_files, uint8_t their_files) {
     switch (entry_type(e)) {
       case board::KNIGHT:
         sum += knight_table[sq];
-        if (trace) std::printf("Knight bonus (%s) %d\n", colour, knight_table[sq]);
+        std::printf("Knight bonus (%s) %d\n", colour, knight_table[sq]);
         break;
       case board::BISHOP:
         sum += bishop_table[sq];
-        if (trace) std::printf("Bishop bonus (%s) %d\n", colour, bishop_table[sq]);
+        std::printf("Bishop bonus (%s) %d\n", colour, bishop_table[sq]);
         break;
       case board::QUEEN:
         sum += queen_table[sq];
-        if (trace) std::printf("Queen bonus (%s) %d\n", colour, queen_table[sq]);
+        std::printf("Queen bonus (%s) %d\n", colour, queen_table[sq]);
         break;
-      case board::ROOK: {
-        const uint8_t file_bit = uint8_t(1u << board::file_of(sq));
-        if (trace) board::square_to_text(sq, square_text);
-        if (!(own_files & file_bit)) {
-          if (their_files & file_bit) {
-            sum += ROOK_HALF_OPEN_FILE;
-            if (trace)
-              std::printf("%s rook %s half open file bonus %d\n", colour, square_text, ROOK_HALF_OPEN_FILE);
-          } else {
-            sum += ROOK_OPEN_FILE;
-            if (trace) std::printf("%s rook %s open file bonus %d\n", colour, square_text, ROOK_OPEN_FILE);
-          }
-        }
-        if (board::rank_of(sq) == seventh) {
-          if (rooks_on_seventh == 0) {
-            sum += ROOK_SEVENTH;
-            if (trace) std::printf("%s rook %s rook 7th rank bonus %d\n", colour, square_text, ROOK_SEVENTH);
-          } else {
-            sum += ROOK_SEVENTH_PAIR;
-            if (trace)
-              std::printf("%s rook %s rook_pair 7th rank bonus %d\n", colour, square_text, ROOK_SEVENTH_PAIR);
-          }
-          ++rooks_on_seventh;
-        }
+      case board::ROOK:
+        sum += rook_terms(side, sq, own_files, their_files, on_seventh);
         break;
-      }
       default:
         break;
     }
@@ -164,8 +153,14 @@ int evaluate(int alpha, int beta) {
   int total = material + evaluate_pawns(&white_files, &black_files, &pawn_masks);
   if (trace) std::printf("total score after pawn eval: %d\n", total);
 
-  total += piece_terms(board::WHITE, white_files, black_files);
-  total -= piece_terms(board::BLACK, black_files, white_files);
+  if (trace) {
+    total += traced_piece_terms(board::WHITE, white_files, black_files);
+    total -= traced_piece_terms(board::BLACK, black_files, white_files);
+  } else {
+    // The placement of knights, bishops and queens is kept up to date by make_move.
+    total += state.placement + all_rook_terms(board::WHITE, white_files, black_files) -
+             all_rook_terms(board::BLACK, black_files, white_files);
+  }
   if (trace) std::printf("total score after static piece eval: %d\n", total);
   ++eval_stats.full_eval_count;
 

@@ -25,6 +25,8 @@ constexpr size_t MESSAGE_SIZE = 512;  // room for a formatted message with its n
 constexpr size_t COMPARED = 127;      // leading characters that make a message a repeat of the last
 
 FILE* log_file = nullptr;             // the open log, or none
+bool log_unusable = false;            // the log could not be opened: the engine runs without it
+bool write_failure_reported = false;  // a failed log write has been reported
 char last_logged[COMPARED + 1] = "";  // the last text written to the log
 unsigned repeats = 0;                 // copies of the last text offered since and not written
 
@@ -66,9 +68,12 @@ void set_defaults() {
 
 int log_open() {
   if (log_file) return 1;
+  // Said once: a log that cannot be opened is not tried again for every message.
+  if (log_unusable) return 0;
   log_file = std::fopen(log_file_name, "a");
   if (!log_file) {
     std::fprintf(stderr, "Could not open log file %s: %s\n", log_file_name, std::strerror(errno));
+    log_unusable = true;
     return 0;
   }
   std::setvbuf(log_file, nullptr, _IONBF, 0);
@@ -91,8 +96,11 @@ void log_line(const char* text) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%s", std::ctime(&now));
   stamp[std::strcspn(stamp, "\n")] = '\0';
-  if (std::fprintf(log_file, "M2: %s: %s", stamp, text) < 0)
+  // A full disk fails every write alike: the first failure is reported, the log goes on trying.
+  if (std::fprintf(log_file, "M2: %s: %s", stamp, text) < 0 && !write_failure_reported) {
+    write_failure_reported = true;
     std::fprintf(stderr, "Error writing log message: %s\n", std::strerror(errno));
+  }
 }
 
 void log_printf(const char* format, ...) {

@@ -64,8 +64,18 @@ extern int search_state;   // STATE_* value: what the engine is doing; picks the
 extern int stop_search;    // set: the running search returns at its next node
 extern int saved_command;  // id of a command put aside until the search is over, 0 for none
 
+// ---------------------------------------------------------------- where the program lives
+
+// The folder that holds the running binary, as an absolute path without a trailing slash, or
+// "" when it cannot be found. `argv0` (the name the program was started with) serves where the
+// system cannot say itself; call once at start-up.
+void find_program_folder(const char* argv0);
+const char* program_folder();
+
 // ---------------------------------------------------------------- messages and the log
 
+// Opens the log; 0 when it cannot be opened, which is reported once: the engine then runs
+// without a log and does not try again.
 int log_open();
 void log_line(const char* text);
 void log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -65,7 +65,14 @@ void run_benchmark() {
   search::time_settings.move_time = BENCH_MOVE_TIME;
   clear_test_totals();
   unsigned seconds = 0;
+  int searched = 0;
   for (const char* position : bench_positions) {
+    // A command that waits for the search's end (quit, new, ...) ends the benchmark too: its
+    // caller carries it out once the benchmark is over.
+    if (frame::saved_command) {
+      std::printf("Benchmark stopped after %d of %d positions.\n", searched, BENCH_POSITIONS);
+      break;
+    }
     char line[128];
     std::snprintf(line, sizeof line, "%s", position);
     search::new_position(line);
@@ -77,6 +84,7 @@ void run_benchmark() {
     seconds += unsigned(search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));
     total_knodes +=
         uint32_t((int64_t(search::search_stats.search_nodes) + search::search_stats.quies_nodes) / 1000);
+    ++searched;
   }
   // A run stopped at once by input takes no whole second: the rate is then taken over one.
   std::printf("nodes: %luK time: %u s [%luK nps]\n", (unsigned long)total_knodes, seconds,

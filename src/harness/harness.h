@@ -14,8 +14,12 @@ extern uint32_t total_plies;      // iterations completed over the run, as itera
 extern uint32_t total_knodes;     // nodes searched over the run, in thousands
 extern uint64_t total_nodes;      // nodes searched over the run: a signature of the search
 extern uint32_t total_positions;  // positions or counted items of the last suite run
+extern uint32_t unusable_lines;   // lines of the last suite run that held no usable position
 void clear_test_totals();
 
+// The exit status of a test run that went through its file but met lines it could not use.
+constexpr int EXIT_UNUSABLE_LINES = 3;
+// The run chosen by settings.test_mode; its exit status (0, or EXIT_UNUSABLE_LINES).
 int run_tests();
 double run_test_suite();
 // The speed benchmark over the six bench positions.

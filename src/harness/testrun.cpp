@@ -1,5 +1,8 @@
 // EPD test suites: reading the test file, the solve run with its judging and statistics,
 // and the exchange, generation, make, full-tree and evaluation test modes.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@ uint32_t total_plies = 0;     // iterations completed over the run, as iterate r
 uint32_t total_knodes = 0;    // nodes searched over the run, in thousands
 uint64_t total_nodes = 0;     // nodes searched over the run: a signature of the search
 uint32_t total_positions = 0; // positions or counted items of the last suite run
+uint32_t unusable_lines = 0;  // lines of the last suite run that held no position the engine can use
 
 namespace {
 
@@ -116,6 +120,24 @@ void record_position(SuiteRecord& r, long n, bool correct, const search::DepthSt
     while (k > 0 && uint32_t(depth_stats.move[k - 1]) == engine_move) --k;
     r.solve_times[n] = depth_stats.seconds[k];
   }
+}
+
+// A line that is no position the engine can play is reported (number and reason) and passed
+// over; a solve run counts it as not solved. False for such a line.
+bool usable_position(const char* line, long line_number) {
+  char why[96];
+  if (board::check_position_text(line, why, sizeof why)) return true;
+  ++unusable_lines;
+  frame::err_printf("init: line %ld is not a position (%s): skipped.", line_number, why);
+  return false;
+}
+
+// A position that could not be set up: not solved.
+void record_unusable(SuiteRecord& r, long n) {
+  std::printf("Wrong (%ld)\n", n + 1);
+  if (n >= MAX_POSITIONS) return;
+  r.failed[n] = 1;
+  r.solve_times[n] = -1;
 }
 
 // Search one position and score the answer; returns whether it was correct.
@@ -250,7 +272,9 @@ int run_tests() {
     frame::fatal_printf("\nYou need to specify a test file or use \"bench\". Exiting.\n");
   const double t = run_test_suite();
   std::printf("Total test duration: %.2fs\n", t);
-  return 0;
+  if (unusable_lines == 0) return 0;
+  std::printf("Unusable lines: %lu.\n", (unsigned long)unusable_lines);
+  return EXIT_UNUSABLE_LINES;
 }
 
 double run_test_suite() {
@@ -273,7 +297,14 @@ double run_test_suite() {
   const uint32_t start = search::clock_cs();
   FILE* file = std::fopen(settings.test_file, "r");
   if (!file) frame::fatal_printf_sys("fopen %s failed", settings.test_file);
+  // A directory opens, but reading it fails at once: an error, not a suite without positions.
+  struct stat st;
+  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    frame::fatal_printf_sys("fopen %s failed", settings.test_file);
+  }
   clear_test_totals();
+  unusable_lines = 0;
   long n = 0;
   int correct = 0;
   char line[LINE_MAX + 1];
@@ -284,6 +315,10 @@ double run_test_suite() {
       continue;
     }
     if (line[0] == '#') continue;
+    if (!usable_position(line, line_number)) {
+      if (solving) record_unusable(*record, n++);
+      continue;
+    }
     search::new_position(line);
     switch (mode) {
       case frame::TEST_SEE: n += see_test(); break;
@@ -296,6 +331,10 @@ double run_test_suite() {
         ++n;
         break;
     }
+  }
+  if (std::ferror(file)) {
+    frame::err_printf_sys("init: reading %s failed", settings.test_file);
+    ++unusable_lines;
   }
   std::fclose(file);
   total_positions = uint32_t(n);
@@ -322,13 +361,18 @@ void full_tree_count(int depth, int first) {
   if (first + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE || ply + 2 > MAX_PLY_STATES)
     frame::fatal_printf("full_tree_count: depth too large, ply %d does not fit the move stack", ply);
   const int end = gen_moves(turn, first);
+  const KingSafety& safety = king_safety();
   for (int i = first; i < end; ++i) {
-    if (make_move(move_stack[i], ply)) {
-      ++ply;
-      turn = board::other_colour(turn);
-      full_tree_count(depth - 1, end);
-      --ply;
-      turn = board::other_colour(turn);
+    if (make_move(move_stack[i], ply, safety)) {
+      if (depth == 1) {
+        ++full_tree_leaves;  // a leaf: nothing to look at below it
+      } else {
+        ++ply;
+        turn = board::other_colour(turn);
+        full_tree_count(depth - 1, end);
+        --ply;
+        turn = board::other_colour(turn);
+      }
     }
     Undo_move(move_stack[i], ply);
   }

@@ -137,16 +137,21 @@ int search(int alpha, int beta, int depth, int first) {
   search_stats.moves_generated += unsigned(end - first);
 
   // Step 9. Ordering
-  order(first, end, tt_move, tt_bound, child_depth);
+  int scored = order(first, end, tt_move, tt_bound, child_depth);
 
   // Steps 10 and 11. Move loop
+  const KingSafety& safety = king_safety();  // the check test of step 6 worked it out
   int legal = 0;
   int best = -1;
   for (int i = first; i < end; ++i) {
     ++search_stats.moves_looked_at;
-    if (legal < SELECTED_MOVES) select_move(i, end);
     move_entry& m = move_stack[i];
-    if (!make_move(m, ply)) {
+    // Once only zero-scored moves remain, selection would leave them where they are.
+    if (i > first && legal < SELECTED_MOVES && scored > 0) {
+      select_move(i, end);
+      if (m.score != 0) --scored;
+    }
+    if (!make_move(m, ply, safety)) {
       Undo_move(m, ply);
       continue;
     }

@@ -4,6 +4,22 @@
 
 namespace search {
 
+namespace {
+
+// The exchange value of the most valuable man the side could lose to a capture (the king
+// never stands to be taken in the positions the quiescence search reaches), 0 for none.
+int best_victim(int side) {
+  using namespace board;
+  const uint32_t signature = ply_states[ply].material[colour_index(side)];
+  if (signature & 0xf000) return see_values[QUEEN];
+  if (signature & 0x0f00) return see_values[ROOK];
+  if (signature & 0x00ff) return see_values[BISHOP] > see_values[KNIGHT] ? see_values[BISHOP] : see_values[KNIGHT];
+  if (signature >> 16) return see_values[PAWN];
+  return 0;
+}
+
+}  // namespace
+
 int quiesce(int alpha, int beta, int first) {
   using namespace board;
   ++search_stats.quies_nodes;
@@ -21,6 +37,8 @@ int quiesce(int alpha, int beta, int first) {
     futility_base = e + eval::lazy_margin < alpha ? e + eval::lazy_margin : e;
   }
   if (ply >= MAX_SEARCH_PLY || first + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE) return best;
+  // Not even the best victim passes the victim test below: no capture needs generating.
+  if (alpha >= futility_base + best_victim(other_colour(turn))) return best;
 
   const int end = gen_captures(turn, first);
   for (int i = first; i < end; ++i) {

@@ -155,7 +155,10 @@ void pv_clear_deeper();
 void clear_killers();
 void killer_update(int ply, uint32_t move);
 void killers_from_pv();
-void order(int first, int end, uint32_t tt_move, uint32_t tt_bound, int child_depth);
+// Scores the moves of [first, end) and makes the first selection, bringing the best of them to
+// first; returns how many of the others got a score other than 0.
+int order(int first, int end, uint32_t tt_move, uint32_t tt_bound, int child_depth);
+// Brings the best-scored move of [i, end) to i (the first of equals; none moves among zeros).
 void select_move(int i, int end);
 
 // ---------------------------------------------------------------- input while searching

@@ -191,7 +191,18 @@ int book_command(int) {
     // The book builder leaves the start position on the board; the game's position must come back.
     board::PositionSnapshot snapshot;
     board::save_position(snapshot);
-    book::book_up(stdin);
+    while (*p && is_blank(*p)) ++p;
+    if (*p) {
+      // "book admin random 3": the administration's words are on this line, not the next one.
+      char words[sizeof static_inbuf];
+      std::snprintf(words, sizeof words, "%s", p);
+      FILE* line = fmemopen(words, std::strlen(words), "r");
+      if (!line) return execution_failed();
+      book::book_up(line, stdin);
+      std::fclose(line);
+    } else {
+      book::book_up(stdin);
+    }
     input_pending = 0;  // the administration read standard input itself: what was counted is gone
     board::restore_position(snapshot);
   } else if (std::strcmp(word, "on") == 0) {
@@ -393,14 +404,20 @@ int bogomips_command(int) {
 }
 
 // The benchmark keeps the game's position and clock itself, the game record is kept here; play
-// goes on afterwards.
+// goes on afterwards. A command put aside during the benchmark ("quit" among them) ended it and
+// is carried out now, as after any search.
 int bench_command(int) {
   const GameSnapshot game = save_game();
   const int mode = frame::settings.test_mode;
   frame::settings.test_mode = frame::TEST_BENCH;
+  frame::saved_command = 0;
   harness::run_benchmark();
   frame::settings.test_mode = mode;
   restore_game(game);
+  if (const int waiting = frame::saved_command) {
+    frame::saved_command = 0;
+    do_command(waiting);
+  }
   return 1;
 }
 
@@ -707,6 +724,7 @@ int command_failed(const char* name) {
     case ERR_NOT_IMPLEMENTED: frame::reply_printf("Error (command not implemented): %s\n", name); break;
     case ERR_EMPTY: break;
     case ERR_FAILED: frame::reply_printf("Error (executing command failed): %s", static_inbuf); break;
+    case ERR_TOO_LONG: frame::reply_printf("Error (line too long): %s\n", name); break;
     case ERR_NONE: frame::reply_printf("Error (no reason available): %s", static_inbuf); break;
     default: frame::reply_printf("Error (generic error - sorry.).\n"); break;
   }

@@ -11,7 +11,7 @@
 
 namespace shell {
 
-char static_inbuf[128];        // the line being read, newline included, until its command is done
+char static_inbuf[INPUT_LINE_SIZE];  // the line being read, newline included, until its command is done
 board::move_entry user_move;   // the move the reader recognised
 int command_error = ERR_NONE;
 
@@ -48,15 +48,20 @@ int fread_input(FILE* stream, board::move_entry& move) {
   }
   for (;;) {
     if (!frame::flag(frame::FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
+    size_t bytes = 0;
     frame::waiting_for_input = 1;
     frame::end_if_terminated();
-    const char* got = std::fgets(static_inbuf, sizeof static_inbuf, stream);
+    const LineRead read = read_input_line(stream, static_inbuf, sizeof static_inbuf, bytes);
     frame::waiting_for_input = 0;
-    if (!got) {
-      // The front end has gone or the user typed the end of input: nobody will talk to us again.
-      if (std::feof(stream)) frame::fatal_printf("EOF encountered while reading input.");
+    // The front end has gone or the user typed the end of input: nobody will talk to us again.
+    if (read == LineRead::END) frame::fatal_printf("EOF encountered while reading input.");
+    if (read == LineRead::ERROR) {
       std::perror("morv2:input:fread_input:fgets");
       std::clearerr(stream);
+      continue;
+    }
+    if (read == LineRead::TOO_LONG) {
+      refuse_long_line(static_inbuf);
       continue;
     }
     const int san = board::read_san_move(static_inbuf, move);
@@ -107,6 +112,37 @@ void report_bad_algebraic_move(int outcome, const char* line) {
     frame::reply_printf("Error (ambiguous move): %.*s", length, start);
   else
     frame::reply_printf("Illegal move: %.*s", length, start);
+}
+
+LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes) {
+  size_t kept = 0;
+  bool too_long = false;
+  bytes = 0;
+  for (;;) {
+    const int c = std::getc(stream);
+    if (c == EOF) break;
+    ++bytes;
+    if (kept + 1 < size)
+      buffer[kept++] = char(c);
+    else
+      too_long = true;
+    if (c == '\n') break;
+  }
+  buffer[kept] = '\0';
+  if (bytes == 0) return std::feof(stream) ? LineRead::END : LineRead::ERROR;
+  return too_long ? LineRead::TOO_LONG : LineRead::LINE;
+}
+
+int refuse_long_line(const char* beginning) {
+  while (*beginning && is_blank(*beginning)) ++beginning;
+  // The word as far as it can be named: a word of a hundred letters is cut for the reply.
+  constexpr int NAMED = 32;
+  int len = 0;
+  while (len < NAMED && beginning[len] && !is_blank(beginning[len])) ++len;
+  char word[NAMED + 1];
+  std::snprintf(word, sizeof word, "%.*s", len, beginning);
+  command_error = ERR_TOO_LONG;
+  return command_failed(word);
 }
 
 int parse_coord_move(const char* line, board::move_entry& move) {

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::printf("Morvelin %s, chess playing program.\n\n", frame::ENGINE_VERSION);
   frame::log_open();
+  frame::find_program_folder(argv[0]);
   frame::install_signal_handlers();
   frame::set_defaults();
   search::input_hook = shell::poll_input;
@@ -52,18 +53,15 @@ int main(int argc, char** argv) {
   if (eval::init_pawn_table() == -1) return -1;
   std::printf("Last compiled %s %s with %s.\n%s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
               platform_name());
-  if (frame::settings.test_mode != frame::TEST_NONE) {
-    harness::run_tests();
-    return 0;
-  }
+  if (frame::settings.test_mode != frame::TEST_NONE) return harness::run_tests();
 
   search::new_position(nullptr);
   if (!shell::init_the_game(&shell::the_game)) frame::fatal_printf("init_the_game");
   if (!book::book_file && frame::flag(frame::FLAG_BOOK)) {
-    if (book::open_book("book.bin", &book::book_file))
-      frame::log_printf("Using default opening book %s.\n", "book.bin");
+    if (book::open_default_book(&book::book_file))
+      frame::log_printf("Using default opening book %s.\n", book::book_name);
     else {
-      frame::err_printf("No default book file: %s", "book.bin");
+      frame::err_printf("No default book file: %s", book::DEFAULT_BOOK);
       frame::settings.flags &= ~frame::FLAG_BOOK;
     }
   }

@@ -48,44 +48,35 @@ constexpr HandlerTexts ANALYSIS_TEXTS = {"morv2:input:handle_analysis_input:fget
                                          "handle_analysis_input: fgets: %s. Retrying...",
                                          "EOF encountered while reading analysis input?"};
 
-// Reads what fgets would read (up to a newline, at most 127 characters) and returns the
-// number of bytes taken from the stream, NUL bytes included; 0 at end of input or an error.
-size_t get_line(FILE* stream) {
-  size_t n = 0;
-  while (n + 1 < sizeof static_inbuf) {
-    const int c = std::getc(stream);
-    if (c == EOF) break;
-    static_inbuf[n++] = char(c);
-    if (c == '\n') break;
-  }
-  static_inbuf[n] = '\0';
-  return n;
-}
-
-// Reads one line into static_inbuf; false at end of input (the search is then stopped).
+// Reads one line into static_inbuf; false when there is none to act on: at the end of input
+// (the search is then stopped) and for an over-long line, which is refused as a whole.
 bool read_line(FILE* stream, const HandlerTexts& texts) {
   size_t bytes = 0;
-  for (;;) {
-    if ((bytes = get_line(stream)) > 0) break;
-    if (std::feof(stream)) {
-      frame::log_printf_nl("%s", texts.end_of_file);
-      std::clearerr(stream);
-      input_pending = 0;  // nothing is left: the next poll asks the descriptor and meets the end
-      if (frame::settings.test_mode != frame::TEST_NONE)
-        input_closed = true;  // nobody will type during this test run
-      else
-        frame::stop_search = 1;
-      return false;
-    }
+  LineRead read;
+  while ((read = read_input_line(stream, static_inbuf, sizeof static_inbuf, bytes)) == LineRead::ERROR) {
     const int e = errno;
     std::perror(texts.read_error);
     frame::log_printf_nl(texts.retry, std::strerror(e));
     std::clearerr(stream);
   }
+  if (read == LineRead::END) {
+    frame::log_printf_nl("%s", texts.end_of_file);
+    std::clearerr(stream);
+    input_pending = 0;  // nothing is left: the next poll asks the descriptor and meets the end
+    if (frame::settings.test_mode != frame::TEST_NONE)
+      input_closed = true;  // nobody will type during this test run
+    else
+      frame::stop_search = 1;
+    return false;
+  }
   // Counted in bytes read, not by strlen: a NUL byte in the line would leave input_pending
   // claiming input that is gone, and the next poll would block in the middle of a search.
   input_pending -= int(bytes);
   if (input_pending < 0) input_pending = 0;
+  if (read == LineRead::TOO_LONG) {
+    refuse_long_line(static_inbuf);
+    return false;
+  }
   return true;
 }
 

@@ -50,6 +50,7 @@ constexpr int ERR_NOT_LEGAL = 4;         // "command not legal now"
 constexpr int ERR_NOT_IMPLEMENTED = 16;  // "command not implemented"
 constexpr int ERR_EMPTY = 32;            // a blank line: no reply
 constexpr int ERR_FAILED = 64;           // "executing command failed"
+constexpr int ERR_TOO_LONG = 128;        // "line too long": the line did not fit the reader's buffer
 
 // Runs command `id` as its row says for the search state: 1 done, 0 it must wait, -1 failed.
 int do_command(int id);
@@ -60,7 +61,9 @@ void list_game();
 
 // ---------------------------------------------------------------- input reader
 
-extern char static_inbuf[128];          // the line being read, newline included
+// Room for one input line: at most INPUT_LINE_SIZE - 1 characters, its newline included.
+constexpr size_t INPUT_LINE_SIZE = 128;
+extern char static_inbuf[INPUT_LINE_SIZE];  // the line being read, newline included
 extern board::move_entry user_move;      // the move the reader recognised
 extern int command_error;               // ERR_* value of the last recognition or command
 extern int input_pending;               // bytes of waiting input seen by check_input, not yet read
@@ -68,6 +71,15 @@ extern int input_pending;               // bytes of waiting input seen by check_
 // Reads lines until a move (returned in `move`, 0) or a command that ends the wait: "go" or
 // "exit" (their id), or one that must wait for the search's end (0, in frame::saved_command).
 int fread_input(FILE* stream, board::move_entry& move);
+// How read_input_line went: a line, a line too long for the buffer, the end of the input, an error.
+enum class LineRead { LINE, TOO_LONG, END, ERROR };
+// Reads one line, through its newline, into `buffer` of `size` bytes. A longer line is read to
+// its end all the same and comes back as TOO_LONG with only its beginning in `buffer`, so that no
+// part of it is ever taken for a line of its own. `bytes` counts every byte taken from the
+// stream, NUL bytes included.
+LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes);
+// Refuses an over-long line as a whole: the error reply names its first word; -1.
+int refuse_long_line(const char* beginning);
 int parse_coord_move(const char* line, board::move_entry& move);
 // "Illegal move: e2e5" for a move read in coordinate form that is not legal now.
 void report_illegal_move(const board::move_entry& move);

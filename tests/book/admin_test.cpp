@@ -56,7 +56,7 @@ TEST_F(Admin, OffClosesTheBookAndOnOpensBookBin) {
   EXPECT_EQ(book::book_file, nullptr);
   EXPECT_EQ(admin("on\n"), "book file enabled.\n");
   ASSERT_NE(book::book_file, nullptr);
-  EXPECT_STREQ(book::book_name, "./book.bin");
+  EXPECT_STREQ(book::book_name, "book.bin");
   FILE* open = book::book_file;
   EXPECT_EQ(admin("on\n"), "");
   EXPECT_EQ(book::book_file, open);

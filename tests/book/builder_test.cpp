@@ -251,10 +251,28 @@ TEST_F(Builder, RunFilesAreRemovedAndTheNewBookIsOpen) {
   EXPECT_EQ(long(book::book_size), long(read_file("book.bin").size()));
 }
 
-TEST_F(Builder, AnInputWithoutMovesGivesAnEmptyBook) {
-  build("[Event \"nothing\"]\n*\n");
-  EXPECT_TRUE(contents.records.empty());
-  EXPECT_EQ(read_file("book.bin").size(), size_t(book::INDEX_BYTES));
+// A build that would store nothing leaves book.bin as it was and says why.
+TEST_F(Builder, ABuildThatStoresNothingKeepsTheOldBook) {
+  build(THREE_GAMES);
+  const std::string before = read_file("book.bin");
+  mkdir("a-directory", 0700);
+  write_file("tags-only.pgn", "[Event \"nothing\"]\n*\n");
+  write_file("empty.pgn", "");
+  write_file("quiet.pgn", "[Event \"x\"]\n1. e4 e5 *\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"create a-directory\n", "book_up: cannot read the games: Is a directory\n"},
+      {"create tags-only.pgn\n", "book_up: no game was read (the input holds no legal move).\n"},
+      {"create empty.pgn\n", "book_up: no game was read (the input holds no legal move).\n"},
+      {"create quiet.pgn 0\n", "book_up: no move was stored (2 moves read, max ply 0).\n"},
+  };
+  for (const auto& [command, reason] : cases) {
+    ::testing::internal::CaptureStderr();
+    output = admin(command);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), reason) << command;
+    EXPECT_TRUE(has("book.bin was not changed.\n")) << command << output;
+    EXPECT_EQ(read_file("book.bin"), before) << command;
+    ASSERT_NE(book::book_file, nullptr) << "the old book stays open";
+  }
 }
 
 // The whole shipped collection, stored to its last ply: several runs merged into one book.

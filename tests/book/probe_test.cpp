@@ -199,9 +199,14 @@ TEST_F(Probe, WithoutABookOrWithTheBookOffThereIsNoMove) {
   EXPECT_EQ(board::move_stack[0].move, 0u);
 }
 
-TEST_F(Probe, ADamagedBookGivesNoMoveAndIsReportedOnce) {
+// A file whose size or index cannot be a book's is refused when it is opened; damage inside a
+// cluster shows only when the probe reads it. Both are reported on standard error (and in the
+// log), the second once per book.
+TEST_F(Probe, ADamagedBookIsRefusedOrGivesNoMoveAndIsReportedOnce) {
   write_book("good.bin", {rec({}, "e4", 90), rec({}, "d4", 10), rec({"e4"}, "e5", 5)});
   const std::string good = read_file("good.bin");
+  write_book("one-cluster.bin", {rec({}, "e4", 90), rec({}, "d4", 10)});
+  const std::string one_cluster = read_file("one-cluster.bin");
   const uint32_t start_entry = 4 * uint32_t(book::index_value(board::key_word0(board::ply_states[0].hash_key)));
   auto with_word = [&](uint32_t at, uint32_t value) {
     std::string bytes = good;
@@ -213,30 +218,43 @@ TEST_F(Probe, ADamagedBookGivesNoMoveAndIsReportedOnce) {
   std::mt19937 random(12345);
   std::string noise(200000, '\0');
   for (char& c : noise) c = char(random());
-  const std::pair<const char*, std::string> files[] = {
-      {"empty", ""},
-      {"shorter than the index", good.substr(0, 1000)},
-      {"cut inside a cluster", good.substr(0, cluster + 4 + 20)},
-      {"random bytes", noise},
-      {"offset beyond the end", with_word(start_entry, uint32_t(good.size()) + 100)},
-      {"offset inside the index", with_word(start_entry, 64)},
-      {"huge count", with_word(cluster, 0x7fffffff)},
-      {"negative count", with_word(cluster, 0x80000000)},
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* damage;  // the reason reported
+    bool opens;          // the damage lies inside a cluster, beyond what the opening checks
+  };
+  const Case files[] = {
+      {"empty", "", "shorter than its index", false},
+      {"shorter than the index", good.substr(0, 1000), "shorter than its index", false},
+      {"random bytes", noise, "cluster offset outside the file", false},
+      {"offset beyond the end", with_word(start_entry, uint32_t(good.size()) + 100),
+       "cluster offset outside the file", false},
+      {"offset inside the index", with_word(start_entry, 64), "cluster offset outside the file", false},
+      {"cut inside a cluster", one_cluster.substr(0, one_cluster.size() - 8), "cluster longer than the file", true},
+      {"huge count", with_word(cluster, 0x7fffffff), "cluster longer than the file", true},
+      {"negative count", with_word(cluster, 0x80000000), "cluster longer than the file", true},
   };
   int number = 0;
-  for (const auto& [what, bytes] : files) {
+  for (const Case& c : files) {
     // A name of its own keeps the log from folding the report into the one before.
     const std::string name = "bad-" + std::to_string(++number) + ".bin";
-    write_file(name, bytes);
-    ASSERT_EQ(book::open_book(name.c_str(), &book::book_file), 1) << what;
-    const std::string log_before = read_file("morv.log");
-    EXPECT_EQ(probe(), "") << what;
-    EXPECT_EQ(probe(), "") << what;
-    const std::string logged = read_file("morv.log").substr(log_before.size());
-    if (std::string(what) != "random bytes") {
-      EXPECT_NE(logged.find("book: " + name + " is damaged"), std::string::npos) << what;
-      EXPECT_EQ(logged.find("damaged", logged.find("damaged") + 1), std::string::npos) << what;
+    write_file(name, c.bytes);
+    ::testing::internal::CaptureStderr();
+    const int opened = book::open_book(name.c_str(), &book::book_file);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(opened, c.opens ? 1 : 0) << c.what;
+    if (c.opens) {
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(probe(), "") << c.what;
+      EXPECT_EQ(probe(), "") << c.what;
+      err = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(err, "book: " + name + " is damaged (" + c.damage + "); it gives no moves.\n") << c.what;
+    } else {
+      EXPECT_EQ(book::book_file, nullptr) << c.what;
+      EXPECT_EQ(err, "book: " + name + " is damaged (" + c.damage + "); it is not used.\n") << c.what;
     }
+    EXPECT_NE(read_file("morv.log").find(err), std::string::npos) << c.what;
   }
   // Play counts of zero add up to nothing to choose by.
   use_book({rec({}, "e4", 0), rec({}, "d4", 0)});

@@ -115,7 +115,7 @@ TEST(BookPlay, ADamagedBookMakesTheEngineSearch) {
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(), 0);
     if (reported) {
-      EXPECT_NE(read_file(dir + "/morv.log").find("book: book.bin is damaged"), std::string::npos);
+      EXPECT_NE(engine.err().find("book: book.bin is damaged"), std::string::npos) << engine.err();
     }
   }
 }

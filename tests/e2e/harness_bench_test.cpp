@@ -1,4 +1,5 @@
-// The "bench" command: the benchmark runs inside a game and leaves the game as it was.
+// The "bench" command: the benchmark runs inside a game and leaves the game as it was; a
+// command that must wait for it ends it and is carried out after it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,18 @@ TEST(HarnessBench, CommandLeavesPositionRecordAndClockAsTheyWere) {
   EXPECT_NE(engine.expect("\n2. ", 10), "") << engine.out();  // White's second move
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+// "quit" during the benchmark ends the benchmark and then the engine, once the benchmark has
+// reported, as it ends the engine after a search.
+TEST(HarnessBench, QuitDuringTheBenchmarkExits) {
+  EngineProcess engine;
+  engine.send("bench");
+  EXPECT_NE(engine.expect("Morv2: Running speed benchmark."), "");
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(60), 0) << engine.out();
+  EXPECT_TRUE(has(engine.out(), "Benchmark stopped after 1 of 6 positions.\nnodes: ")) << engine.out();
+  EXPECT_TRUE(has(engine.read_file("morv.log"), "Will exit after finishing search..."));
 }
 
 }  // namespace

@@ -60,24 +60,35 @@ TEST(HarnessFile, CrLfLinesAndOverlongLines) {
   EXPECT_TRUE(has(run.log(), "is longer than 510 characters"));
 }
 
-TEST(HarnessFile, AnUnusableLineEndsTheRunWithItsReason) {
-  // The positions before it are counted; the bad line ends the run with status 1, no signal.
+// One bad line does not end the run: it is reported with its number and reason, the other
+// positions are run and the totals printed, and the exit status tells of the bad line.
+TEST(HarnessFile, AnUnusableLineIsReportedAndTheRunGoesOn) {
   struct Case {
     std::string line;
     const char* reason;
   } cases[] = {
-      {std::string(1000, '8') + " w - -", "setup_from_epd - a field is too long"},
+      {std::string(1000, '8') + " w - -", "a field of the position text is too long"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRX w KQkq - garbage", "char: X unexpected"},
       {"\x01\x02\xff\xfe binary bytes instead of a position", "char: \x01 unexpected"},
       {"8/8/8/8/8/8/8/8 w - - bm e4;", "each side needs exactly one king"},
+      {"this line is just some junk", "char: t unexpected"},
   };
   for (const Case& c : cases) {
     SuiteRun run({START, c.line, START}, {"-t", "search", "--maxdepth", "1"});
-    EXPECT_EQ(run.status, 1) << c.line;
-    EXPECT_TRUE(has(run.engine->err() + run.out(), c.reason)) << run.engine->err() << run.out();
-    EXPECT_TRUE(has(run.out(), "20 leaf nodes visited.")) << run.out();
-    EXPECT_FALSE(has(run.out(), "total positions")) << run.out();
+    EXPECT_EQ(run.status, 3) << c.line;
+    EXPECT_TRUE(has(run.engine->err(), std::string("init: line 2 is not a position (") + c.reason + "): skipped.\n"))
+        << run.engine->err();
+    EXPECT_TRUE(has(run.out(), "total positions: 40\nTotal test duration: ")) << run.out();
+    EXPECT_TRUE(has(run.out(), "Unusable lines: 1.\n")) << run.out();
   }
+}
+
+TEST(HarnessFile, ADirectoryIsNoTestFile) {
+  const std::string dir = testing_support::make_temp_dir();
+  EngineProcess engine({"-t", "search", "-f", "."}, dir);
+  EXPECT_EQ(engine.wait_exit(), 1);
+  EXPECT_TRUE(has(engine.err(), "fopen . failed: Is a directory")) << engine.err();
+  EXPECT_FALSE(has(engine.out(), "Total test duration")) << engine.out();
 }
 
 TEST(HarnessFile, MissingFileIsFatal) {

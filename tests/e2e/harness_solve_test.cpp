@@ -61,6 +61,39 @@ TEST(HarnessSolve, UnreadableSolutionWordMatchesNothing) {
   EXPECT_TRUE(has(s.out(), "Total stats:Correct ")) << s.out();
 }
 
+// A position without a king and a line of junk among good positions: each is reported with its
+// line number and counted as not solved; the run goes on to its totals and its exit status
+// tells of the unusable lines. Every mode goes through the whole file the same way.
+TEST(HarnessSolve, UnusableLinesCountAsNotSolvedAndTheRunGoesOn) {
+  const std::vector<std::string> lines = {
+      "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - bm Rd8#; id \"mate1\";",
+      "8/8/8/8/8/8/8/4K3 w - - bm Kd2; id \"no black king\";",
+      "junk junk junk junk junk",
+      "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - bm Rd8#; id \"mate1 again\";",
+  };
+  SuiteRun s(lines, {"-t", "solve", "--maxdepth", "2", "-x"});
+  EXPECT_EQ(s.status, 3) << s.engine->err();
+  EXPECT_EQ(s.engine->err(),
+            "init: line 2 is not a position (each side needs exactly one king): skipped.\n"
+            "init: line 3 is not a position (char: j unexpected): skipped.\n");
+  const std::string& out = s.out();
+  EXPECT_TRUE(has(out, "Correct (1)\nWrong (2)\nWrong (3)\n")) << out;
+  EXPECT_TRUE(has(out, "Correct (4)\n")) << out;
+  EXPECT_TRUE(has(out, "\nTotal stats:Correct 2 of 4 \n")) << out;
+  EXPECT_TRUE(has(out, "Failure list:\n2\t3\t\n")) << out;
+  EXPECT_TRUE(has(out, "   0 |    0   -   -   0\n")) << out;
+  EXPECT_TRUE(has(out, "Total test duration: ")) << out;
+  EXPECT_TRUE(has(out, "Unusable lines: 2.\n")) << out;
+
+  for (const char* mode : {"eval", "see", "search", "movegen", "make"}) {
+    SuiteRun m(lines, {"-t", mode, "--maxdepth", "1", "-x"});
+    EXPECT_EQ(m.status, 3) << mode << m.engine->err();
+    EXPECT_TRUE(has(m.engine->err(), "init: line 3 is not a position")) << mode;
+    EXPECT_TRUE(has(m.out(), "Total test duration: ")) << mode << m.out();
+    EXPECT_TRUE(has(m.out(), "Unusable lines: 2.\n")) << mode << m.out();
+  }
+}
+
 TEST(HarnessSolve, DepthAboveTheStatisticsIsLoweredTo40) {
   // Bare kings: forty iterations take a fraction of a second.
   SuiteRun s({"8/8/8/4k3/8/8/8/4K3 w - - id kings;"}, {"--maxdepth", "50", "-x"});

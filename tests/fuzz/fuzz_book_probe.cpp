@@ -5,7 +5,8 @@
 // played first; bytes 2-9 the accept and reject masks; bytes 10-11 the least play count;
 // byte 12 the least share of the most played move. A raw file is the rest of the input as it
 // stands. Otherwise bytes 13-16 are written into every index entry and the rest follows the
-// index, so each probe finds its cluster there. Every move the book gives must be legal.
+// index, so each probe finds its cluster there. Every move the book gives must be legal; a file
+// the opening refuses gives none.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.insert(file.end(), data + HEADER + 4, data + size);
     fuzz::write_file("book.bin", file.data(), file.size());
   }
-  if (!book::open_book("book.bin", &book::book_file)) fuzz::fail("the book cannot be opened");
+  // A file whose size or index cannot be a book's is refused at once; that is an answer too.
+  if (!book::open_book("book.bin", &book::book_file)) return 0;
   frame::settings.flags |= frame::FLAG_BOOK;
   book::book_strategy = int8_t(data[0]);
   book::book_accept_mask = word_at(data + 2);

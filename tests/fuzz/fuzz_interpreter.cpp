@@ -2,7 +2,8 @@
 // in force mode. The input becomes the engine's standard input (a file), so edit mode, the
 // book administration, analysis and the readers during a search all read it as they would
 // read a front end. play() runs until the input is used up: the engine then ends through its
-// end-of-input report, or earlier through "quit". Any other end of the program is a fault.
+// end-of-input report, or earlier through "quit", which must then stand on a line of its own
+// that fits the reader. Any other end of the program is a fault.
 //
 // Searches are kept short: search::iteration_hook cuts every search to two plies and makes the
 // second look for input at its first node, as a long search does.
@@ -40,6 +41,26 @@ bool acceptable(const std::string& text) {
 
 void run_play(void*) { shell::play(); }
 
+// Whether the input holds a line that can quit the engine: one that fits the reader, whose first
+// word is "quit" or a prefix of it. An over-long line never quits, whatever its pieces say.
+bool has_quit_line(const std::string& text) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (end - start <= shell::INPUT_LINE_SIZE - 1) {
+      std::string line = text.substr(start, end - start);
+      line = line.substr(0, line.find('\0'));  // the reader's C string ends at a NUL byte
+      const size_t word = line.find_first_not_of(" \t\r\n");
+      if (word != std::string::npos) {
+        const std::string first = line.substr(word, line.find_first_of(" \t\r\n", word) - word);
+        if (std::string("quit").rfind(first, 0) == 0) return true;
+      }
+    }
+    start = end;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -66,7 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int status = fuzz::run_catching_exit(run_play, nullptr);
   const off_t consumed = lseek(0, 0, SEEK_CUR);
-  if (status == 0) return 0;
+  if (status == 0) {
+    if (!has_quit_line(text)) fuzz::fail("the engine quit without a quit line");
+    return 0;
+  }
   if (status == 1 && consumed == off_t(text.size())) return 0;
   dprintf(2, "fuzz: the engine ended with status %d after %ld of %zu input bytes\n", status, long(consumed),
           text.size());

@@ -193,15 +193,22 @@ TEST_F(InputTest, PromptAndEchoAtTheConsole) {
   EXPECT_EQ(out, "white:white:e2e4   \n");
 }
 
-TEST_F(InputTest, LongLinesAreReadInPieces) {
+// A line that does not fit the buffer is refused whole, its first word named; a line that just
+// fits is read as usual, and so is the line after a refused one.
+TEST_F(InputTest, OverlongLinesAreRefusedWhole) {
+  frame::settings.flags |= frame::FLAG_XBOARD;
   move_entry m{};
   std::string err;
-  // 127 characters, then the rest "zz" on its own, then a move.
-  const std::string line = std::string(127, 'z') + "zz\n" + "d2d4\n";
-  EXPECT_EQ(read_from(line, m, &err), 0);
-  EXPECT_EQ(m.move, board::make_move_word(0x13, 0x33));
-  EXPECT_NE(err.find("Error (unknown command): " + std::string(127, 'z')), std::string::npos);
-  EXPECT_NE(err.find("Error (unknown command): zz\n\n"), std::string::npos);
+  const size_t longest = shell::INPUT_LINE_SIZE - 2;  // characters of the longest line, before its newline
+  const std::string fits = "ping " + std::string(longest - 6, '0') + "7";
+  const std::string too_long = "e2e4" + std::string(longest - 3, ' ') + "x";
+  std::string out = testing_support::capture_stdout([&] {
+    EXPECT_EQ(read_from(fits + "\n" + too_long + "\n" + std::string(300, 'z') + "\nd2d4\n", m, &err), 0);
+  });
+  EXPECT_EQ(m.move, board::make_move_word(0x13, 0x33)) << "the move of the over-long line was not made";
+  // Under the protocol the replies go to standard output.
+  EXPECT_EQ(out, "pong 7\nError (line too long): e2e4\n\nError (line too long): " + std::string(32, 'z') + "\n\n");
+  EXPECT_EQ(err, "");
 }
 
 TEST_F(InputTest, CommandsThatMustWaitArePutAside) {

@@ -60,8 +60,32 @@ std::string make_temp_dir() {
   return dir;
 }
 
-EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::string& dir)
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string build_book(const std::string& dir, const std::string& games) {
+  write_file(dir + "/games.pgn", games);
+  EngineProcess engine({}, dir);
+  engine.send("book admin");
+  engine.send("create games.pgn");
+  engine.send("quit");
+  if (engine.wait_exit(30) != 0 || !has(engine.out(), "book contains "))
+    throw std::runtime_error("the book of " + dir + " was not built: " + engine.out() + engine.err());
+  return file_bytes(dir + "/book.bin");
+}
+
+EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::string& dir, const std::string& binary)
     : dir_(dir.empty() ? make_temp_dir() : dir) {
+  const std::string program = binary.empty() ? MORVELIN_BINARY : binary;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
   pid_ = fork();
@@ -72,10 +96,10 @@ EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::st
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
     if (chdir(dir_.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(MORVELIN_BINARY));
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(MORVELIN_BINARY, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(in_pipe[0]);

@@ -9,8 +9,10 @@ namespace testing_support {
 
 class EngineProcess {
  public:
-  // Starts the engine with `args` in a new temporary directory (or in `dir` when given).
-  explicit EngineProcess(const std::vector<std::string>& args = {}, const std::string& dir = "");
+  // Starts the engine with `args` in a new temporary directory (or in `dir` when given); the
+  // engine is the build's copy unless `binary` names another.
+  explicit EngineProcess(const std::vector<std::string>& args = {}, const std::string& dir = "",
+                         const std::string& binary = "");
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;
@@ -45,6 +47,14 @@ std::string make_temp_dir();
 
 // Whether `text` holds `part`.
 bool has(const std::string& text, const std::string& part);
+
+// The bytes of a file, "" when it cannot be read; writing replaces the file.
+std::string file_bytes(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// Builds `dir`/book.bin from the PGN text `games` with the engine's own builder (book admin,
+// create); returns the book's bytes.
+std::string build_book(const std::string& dir, const std::string& games);
 
 // The engine run over a test file holding `lines` (with `args` and "-f suite.epd") in a fresh
 // directory, waited for until it ends.

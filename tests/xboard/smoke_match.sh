@@ -43,7 +43,11 @@ for dir in "$out"/*/; do
   ending=$(grep -o '{[^}]*} *\(1-0\|0-1\|1/2-1/2\)' "$dir/game.pgn" 2>/dev/null | tail -1)
   echo "$name: result ${result:-none} $ending; xboard status $(cat "$dir/xboard.status")"
   case "$result" in 1-0|0-1|1/2-1/2) ;; *) echo "  the game has no result (hang?)"; failed=1 ;; esac
-  if printf '%s' "$ending" | grep -qiE 'time|flag|illegal|invalid|disconnect|crash|forfeit|exit|died|error'; then
+  # Morvelin's colour in this game: the opponent losing on time on a loaded machine is not our fault.
+  case "$name" in white-*) ours=White ;; *) ours=Black ;; esac
+  if printf '%s' "$ending" | grep -qiE "$ours wins on time"; then
+    echo "  the opponent lost on time (not counted against Morvelin)"
+  elif printf '%s' "$ending" | grep -qiE 'time|flag|illegal|invalid|disconnect|crash|forfeit|exit|died|error'; then
     echo "  bad ending: $ending"; failed=1
   fi
   if grep -qaE '<(first|second) *: Illegal move' "$dir/debug.txt"; then
