@@ -48,9 +48,9 @@ int fread_input(FILE* stream, board::move_entry& move) {
   }
   for (;;) {
     if (!frame::flag(frame::FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
+    size_t bytes = 0;
     frame::waiting_for_input = 1;
     frame::end_if_terminated();
-    size_t bytes = 0;
     const LineRead read = read_input_line(stream, static_inbuf, sizeof static_inbuf, bytes);
     frame::waiting_for_input = 0;
     // The front end has gone or the user typed the end of input: nobody will talk to us again.
@@ -97,6 +97,23 @@ int fread_input(FILE* stream, board::move_entry& move) {
   return 0;
 }
 
+void report_illegal_move(const board::move_entry& move) {
+  char text[6];
+  frame::reply_printf("Illegal move: %s", board::move_text(move, text));
+}
+
+void report_bad_algebraic_move(int outcome, const char* line) {
+  const char* start = line;
+  while (*start && is_blank(*start)) ++start;
+  int length = 0;
+  while (start[length] && start[length] != '\n' && start[length] != '\r') ++length;
+  while (length > 0 && is_blank(start[length - 1])) --length;
+  if (outcome == board::SAN_AMBIGUOUS)
+    frame::reply_printf("Error (ambiguous move): %.*s", length, start);
+  else
+    frame::reply_printf("Illegal move: %.*s", length, start);
+}
+
 LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes) {
   size_t kept = 0;
   bool too_long = false;
@@ -126,23 +143,6 @@ int refuse_long_line(const char* beginning) {
   std::snprintf(word, sizeof word, "%.*s", len, beginning);
   command_error = ERR_TOO_LONG;
   return command_failed(word);
-}
-
-void report_illegal_move(const board::move_entry& move) {
-  char text[6];
-  frame::reply_printf("Illegal move: %s", board::move_text(move, text));
-}
-
-void report_bad_algebraic_move(int outcome, const char* line) {
-  const char* start = line;
-  while (*start && is_blank(*start)) ++start;
-  int length = 0;
-  while (start[length] && start[length] != '\n' && start[length] != '\r') ++length;
-  while (length > 0 && is_blank(start[length - 1])) --length;
-  if (outcome == board::SAN_AMBIGUOUS)
-    frame::reply_printf("Error (ambiguous move): %.*s", length, start);
-  else
-    frame::reply_printf("Illegal move: %.*s", length, start);
 }
 
 int parse_coord_move(const char* line, board::move_entry& move) {

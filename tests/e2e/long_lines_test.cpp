@@ -31,7 +31,7 @@ TEST(LongLines, TheIssuesReproductionsRunNothing) {
   e.send("ping 2");
   const std::string listed = e.expect("pong 2\n");
   EXPECT_EQ(listed, "pong 2\n") << "no move was played";
-  // In xboard mode the replies come on standard output, where the front end reads them.
+  // Under the protocol the replies go to standard output.
   EXPECT_TRUE(has(e.out(), "Error (line too long): name\n\nError (line too long): result\n\n")) << e.out();
   e.send("quit");
   EXPECT_EQ(e.wait_exit(), 0);
@@ -49,8 +49,8 @@ TEST(LongLines, TheLongestProtocolLinesStillWork) {
   e.send("a3a4");  // legal only in the position set up
   e.send("ping 1");
   ASSERT_NE(e.expect("pong 1\n"), "");
-  EXPECT_FALSE(has(e.err(), "Error")) << e.err();
-  EXPECT_FALSE(has(e.err(), "Illegal move")) << e.err();
+  EXPECT_FALSE(has(e.out() + e.err(), "Error (")) << e.out() << e.err();
+  EXPECT_FALSE(has(e.out() + e.err(), "Illegal move")) << e.out() << e.err();
   EXPECT_TRUE(has(e.read_file("morv.log"), name + "\n"));
   e.send("quit");
   EXPECT_EQ(e.wait_exit(), 0);

@@ -243,7 +243,7 @@ TEST_F(InputTest, OverlongLinesAreRefusedWhole) {
     EXPECT_EQ(read_from(fits + "\n" + too_long + "\n" + std::string(300, 'z') + "\nd2d4\n", m, &err), 0);
   });
   EXPECT_EQ(m.move, board::make_move_word(0x13, 0x33)) << "the move of the over-long line was not made";
-  // In xboard mode the replies go to standard output, where the front end reads them.
+  // Under the protocol the replies go to standard output.
   EXPECT_EQ(out, "pong 7\nError (line too long): e2e4\n\nError (line too long): " + std::string(32, 'z') + "\n\n");
   EXPECT_EQ(err, "");
 }
