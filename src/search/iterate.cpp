@@ -14,6 +14,7 @@ int iterate_reason = 0;     // after a completed iterate: MATE_SCORE mating, -MA
 int user_nulloption = -1;   // the user's null-move setting, fixed at the first search
 IterationHook iteration_hook = nullptr;
 int depths_completed = 0;     // depths the running search has completed
+bool root_move_found = false; // the root has put a move of this search in the pv
 bool search_settled = false;  // the last completed depth settled the engine's move
 
 namespace {
@@ -87,6 +88,7 @@ void set_game_phase() {
 int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   max_depth_reached = 0;
   depths_completed = 0;
+  root_move_found = false;
   search_settled = false;
   frame::search_state = mode;
   frame::stop_search = 0;
@@ -129,7 +131,8 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
     prev = v;
     ++depths_completed;
     if (depth_stats) record_depth(*depth_stats, d);
-    search_settled = may_settle && (root_moves == 1 || mate_within(v, d));
+    // Settled only with a move of this search to play (or none to find).
+    search_settled = may_settle && (root_move_found || root_moves == 0) && (root_moves == 1 || mate_within(v, d));
     if (search_settled && frame::search_state == frame::STATE_THINKING) {
       frame::log_printf("iterate: the move is settled at depth %d (%s).\n", d,
                         root_moves == 1 ? "only one legal move" : "mate within the depth");

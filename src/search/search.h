@@ -183,6 +183,9 @@ extern int max_depth_reached;      // 1 when the last iterate went through all i
 extern int iterate_reason;         // after a completed iterate: MATE_SCORE mating, -MATE_SCORE mated, else 0
 extern int user_nulloption;        // the user's null-move setting, fixed at the first search
 extern int depths_completed;       // depths the running search has completed
+// Set once the root has put a move of the running search in pv row 0: before, the row may hold
+// another position's line (a table hit at the root returns without a move).
+extern bool root_move_found;
 // Set when the last completed depth of the engine's own search in play settles the move: a
 // forced mate within the depth searched, or only one legal move; the search then stops.
 extern bool search_settled;
