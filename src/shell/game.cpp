@@ -25,22 +25,6 @@ constexpr int GROWTH = 80;
 
 const char* colour_name(int colour) { return colour == WHITE ? "White" : "Black"; }
 
-// The first legal move of the root position in generation order; false when there is none.
-bool first_legal_move(board::move_entry& out) {
-  using namespace board;
-  const int end = gen_moves(turn, 0);
-  bool found = false;
-  for (int i = 0; i < end && !found; ++i) {
-    if (make_move(move_stack[i], 0)) {
-      out = move_stack[i];
-      found = true;
-    }
-    Undo_move(move_stack[i], 0);
-  }
-  clear_moves(0, end);
-  return found;
-}
-
 // Builds the repetition lists again from the record, exactly as they stood when the
 // position before entry `n` was reached: from the last position that emptied them (a
 // conversion, or the set-up) up to and including that position.
@@ -218,29 +202,21 @@ int computer_move(int ponder_hit) {
   }
   frame::search_state = frame::STATE_IDLE;
   board::move_entry best = search::pv[0][0];
-  bool from_search = true;
   if (!make_user_move(the_game, best)) {
-    // A search stopped before its root gave a move ("?" at once, or a table hit at the root)
-    // leaves another position's line in the pv: any legal move is better than none.
-    if (first_legal_move(best)) {
-      frame::log_printf("computer_move: the search gave no move of this position; playing the first legal one.\n");
-      if (!make_user_move(the_game, best)) frame::fatal_printf("couldn't exec root move");
-      from_search = false;
-    } else {
-      const int reason = search::max_depth_reached ? search::iterate_reason
-                                                   : board::in_check() ? -search::MATE_SCORE : 0;
-      if (reason == 0) {
-        std::printf("Draw (Stalemate)\n");
-      } else if (reason == -search::MATE_SCORE) {
-        const int winner = board::other_colour(board::turn);
-        std::printf("%s mates (%s)\n", colour_name(winner), winner == WHITE ? "1-0" : "0-1");
-        std::printf("opponent mates\n");
-      }
-      std::fflush(stdout);
-      return 0;
+    // No legal move: a search stopped before its first depth has no verdict of its own.
+    const int reason = search::max_depth_reached ? search::iterate_reason
+                                                 : board::in_check() ? -search::MATE_SCORE : 0;
+    if (reason == 0) {
+      std::printf("Draw (Stalemate)\n");
+    } else if (reason == -search::MATE_SCORE) {
+      const int winner = board::other_colour(board::turn);
+      std::printf("%s mates (%s)\n", colour_name(winner), winner == WHITE ? "1-0" : "0-1");
+      std::printf("opponent mates\n");
     }
+    std::fflush(stdout);
+    return 0;
   }
-  remember_hint(from_search ? search::pv[0][1] : board::move_entry{});
+  remember_hint(search::pv[0][1]);
   if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   // The move number of the engine's move: Black's move has just moved the count on.
   const int mover = board::other_colour(board::turn);

@@ -56,7 +56,7 @@ TEST(Iterate, ASettledMoveIsOneOfThisSearch) {
   testing_support::setup("6k1/8/8/8/8/8/6PP/3r2K1 w - - 0 1");  // in check: only Kf2
   clear_ttable();
   // A stale bound above the window at depth 1, and another position's line in the pv.
-  tt_store(board::ply_states[0].hash_key, 0, 1000, 1, LOWER_BOUND);
+  tt_store(board::ply_states[0].hash_key, board::make_move_word(0x06, 0x15), 1000, 1, LOWER_BOUND);
   pv[0][0] = move_entry{};
   pv[0][0].move = board::make_move_word(0x00, 0x70);  // a1a8
   pv[0][1] = move_entry{};
