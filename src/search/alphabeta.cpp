@@ -22,13 +22,15 @@ constexpr int SELECTED_MOVES = 6;
 inline int clamp(int v, int alpha, int beta) { return v < alpha ? alpha : v > beta ? beta : v; }
 
 // Step 3 of a node: clock and input, every POLL_EVALS evaluations or POLL_NODES nodes. The clock
-// is not looked at before the first depth is complete: a search always has a move to give.
+// is not looked at before a depth is complete and the root has put a move of this search in the
+// pv (a table hit at the root returns without one): a search always has a move to give.
 void poll() {
+  const bool has_move = depths_completed > 0 && root_move_found;
   time_settings.poll_evals = eval::eval_stats.eval_count + POLL_EVALS;
   time_settings.poll_nodes = search_stats.search_nodes + POLL_NODES;
   switch (frame::search_state) {
     case frame::STATE_THINKING:
-      if (depths_completed > 0) frame::stop_search = time_up();
+      if (has_move) frame::stop_search = time_up();
       if (!frame::stop_search) input_hook();
       break;
     case frame::STATE_PONDERING:
@@ -36,7 +38,7 @@ void poll() {
       // The opponent played the expected move: the rest of this search is the engine's own.
       if (frame::search_state == frame::STATE_THINKING) {
         ponder_hit_budget();
-        if (depths_completed > 0 && (time_up() || search_settled)) frame::stop_search = 1;
+        if (has_move && (time_up() || search_settled)) frame::stop_search = 1;
       }
       break;
     case frame::STATE_ANALYSING:
@@ -172,6 +174,7 @@ int search(int alpha, int beta, int depth, int first) {
       if (ply == 0 && !frame::stop_search) {
         pv_clear_deeper();
         pv_update(0, m);
+        root_move_found = true;
       }
       if (frame::flag(frame::FLAG_KILLERS) && child_depth != 0) killer_update(ply, m.move);
       if (frame::flag(frame::FLAG_TRANSREF) && !frame::stop_search) tt_store(key, m.move, beta, depth, LOWER_BOUND);
@@ -182,9 +185,11 @@ int search(int alpha, int beta, int depth, int first) {
     best = i;
     if (!frame::stop_search) {
       pv_update(ply, m);
-      if (ply == 0)
+      if (ply == 0) {
+        root_move_found = true;
         print_thinking(stdout, depth, LINE_NEW_BEST, v,
                        elapsed_seconds(clock_cs(), uint32_t(time_settings.start_time)));
+      }
     }
   }
 

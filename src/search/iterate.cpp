@@ -14,6 +14,7 @@ int iterate_reason = 0;     // after a completed iterate: MATE_SCORE mating, -MA
 int user_nulloption = -1;   // the user's null-move setting, fixed at the first search
 IterationHook iteration_hook = nullptr;
 int depths_completed = 0;     // depths the running search has completed
+bool root_move_found = false; // the root has put a move of this search in the pv
 bool search_settled = false;  // the last completed depth settled the engine's move
 
 namespace {
@@ -37,21 +38,32 @@ void record_depth(DepthStats& stats, int d) {
   stats.evals[d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
 }
 
-}  // namespace
-
-int legal_root_moves() {
+// Counts the legal moves of the root and puts one in pv row 0, so that the row holds a move of
+// this position from the start: the table's move for the root when it is legal (a table hit at
+// the root returns without setting the row), else the first legal move.
+int seed_root_move() {
   using namespace board;
+  uint32_t tt_move = 0, bound = EMPTY;
+  int score = 0, depth = 0;
+  if (tt_probe(ply_states[0].hash_key, &tt_move, &score, &depth, &bound) != 1) tt_move = 0;
   const int end = gen_moves(turn, 0);
   int legal = 0;
+  move_entry seed{};
   for (int i = 0; i < end; ++i) {
-    if (make_move(move_stack[i], 0)) ++legal;
-    Undo_move(move_stack[i], 0);
+    move_entry& m = move_stack[i];
+    if (make_move(m, 0)) {
+      ++legal;
+      if (!seed.move || (m.move == tt_move && seed.move != tt_move)) seed = m;
+    }
+    Undo_move(m, 0);
   }
   clear_moves(0, end);
+  if (seed.move) {
+    pv[0][0] = seed;
+    pv[0][1] = move_entry{};
+  }
   return legal;
 }
-
-namespace {
 
 // A score that says the side to move mates, or is mated, within `depth` plies.
 bool mate_within(int score, int depth) {
@@ -90,6 +102,7 @@ void set_game_phase() {
 int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   max_depth_reached = 0;
   depths_completed = 0;
+  root_move_found = false;
   search_settled = false;
   frame::search_state = mode;
   frame::stop_search = 0;
@@ -98,11 +111,12 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   set_time_budget();
   set_game_phase();
   if (max_depth <= 0) return finish(0);
-  // In play the engine's own search (a ponder search may become one) can end before its depth;
-  // test runs and analysis always search on.
+  // In play the engine's own search (a ponder search may become one) can end before its depth,
+  // with a move of the position in the pv from the start; test runs and analysis search on.
   const bool may_settle = frame::settings.test_mode == frame::TEST_NONE &&
                           (mode == frame::STATE_THINKING || mode == frame::STATE_PONDERING);
-  const int root_moves = may_settle ? legal_root_moves() : 0;
+  const int root_moves = may_settle ? seed_root_move() : 0;
+  if (root_moves > 0) root_move_found = true;
 
   int prev = 0;
   int v = 0;

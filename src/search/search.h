@@ -189,8 +189,10 @@ extern int max_depth_reached;      // 1 when the last iterate went through all i
 extern int iterate_reason;         // after a completed iterate: MATE_SCORE mating, -MATE_SCORE mated, else 0
 extern int user_nulloption;        // the user's null-move setting, fixed at the first search
 extern int depths_completed;       // depths the running search has completed
-// The legal moves of the root position (ply 0).
-int legal_root_moves();
+// Set once pv row 0 holds a move of the position being searched: in play from the start (the
+// table's move for the root, or the first legal one), else once the root has put one there; a
+// table hit at the root returns without one, and the row may hold another position's line.
+extern bool root_move_found;
 // Set when the last completed depth of the engine's own search in play settles the move: a
 // forced mate within the depth searched, or only one legal move; the search then stops.
 extern bool search_settled;
@@ -215,7 +217,8 @@ struct DepthStats {
 };
 // Searches the position to max_depth or until stopped, as `mode` (a frame::STATE_* value);
 // returns the score. depth_stats, when given, is filled as the depths complete. In play (no
-// test run) the engine's own search ends early once search_settled.
+// test run) the engine's own search ends early once search_settled, and pv row 0 holds a move
+// of the position from the start.
 int iterate(int max_depth, int mode, DepthStats* depth_stats);
 
 }  // namespace search

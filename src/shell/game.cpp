@@ -203,10 +203,12 @@ int computer_move(int ponder_hit) {
   frame::search_state = frame::STATE_IDLE;
   board::move_entry best = search::pv[0][0];
   if (!make_user_move(the_game, best)) {
-    if (!search::max_depth_reached) frame::fatal_printf("couldn't exec root move");
-    if (search::iterate_reason == 0) {
+    // No legal move: a search stopped before its first depth has no verdict of its own.
+    const int reason = search::max_depth_reached ? search::iterate_reason
+                                                 : board::in_check() ? -search::MATE_SCORE : 0;
+    if (reason == 0) {
       std::printf("Draw (Stalemate)\n");
-    } else if (search::iterate_reason == -search::MATE_SCORE) {
+    } else if (reason == -search::MATE_SCORE) {
       const int winner = board::other_colour(board::turn);
       std::printf("%s mates (%s)\n", colour_name(winner), winner == WHITE ? "1-0" : "0-1");
       std::printf("opponent mates\n");

@@ -44,9 +44,9 @@ bool hint_move(board::move_entry& move) {
       move = expected_move;
       return move.move != 0;
     case frame::STATE_ANALYSING:
-      // Row 0 belongs to the analysed position once its first depth is done.
+      // Row 0 belongs to the analysed position once the root has put a move there.
       move = search::pv[0][0];
-      return search::depths_completed > 0 && move.move != 0;
+      return search::root_move_found && move.move != 0;
     case frame::STATE_IDLE:
       move = hint_reply;
       return hint_known && board::ply_states[0].hash_key == hint_key;

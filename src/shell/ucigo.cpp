@@ -174,7 +174,8 @@ int uci_go_command(int) {
   const bool hold = g.infinite || g.ponder;  // the answer waits for stop or ponderhit
   search::clear_search_stats();
 
-  if (search::legal_root_moves() == 0) {
+  board::move_entry any;
+  if (!first_legal_move(any)) {
     std::printf("info depth 0 score %s\n", board::in_check() ? "mate 0" : "cp 0");
     if (hold) {
       frame::search_state = g.ponder ? frame::STATE_PONDERING : frame::STATE_ANALYSING;

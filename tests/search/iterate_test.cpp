@@ -47,6 +47,28 @@ TEST(Iterate, DepthStatisticsStopWhereTheIterationSeamSaysNo) {
   EXPECT_GT(stats.evals[1], stats.evals[0]);
 }
 
+// A table hit at the root returns without a move: the pv still holds the last search's line.
+// The single legal move must come from this search before it settles the engine's move.
+TEST(Iterate, ASettledMoveIsOneOfThisSearch) {
+  const unsigned flags = frame::settings.flags;
+  frame::settings.flags &= ~frame::FLAG_POST;
+  frame::settings.flags |= frame::FLAG_TRANSREF;
+  testing_support::setup("6k1/8/8/8/8/8/6PP/3r2K1 w - - 0 1");  // in check: only Kf2
+  clear_ttable();
+  // A stale bound above the window at depth 1, and another position's line in the pv.
+  tt_store(board::ply_states[0].hash_key, board::make_move_word(0x06, 0x15), 1000, 1, LOWER_BOUND);
+  pv[0][0] = move_entry{};
+  pv[0][0].move = board::make_move_word(0x00, 0x70);  // a1a8
+  pv[0][1] = move_entry{};
+  time_settings.start_time = int32_t(clock_cs());
+  iterate(4, frame::STATE_THINKING, nullptr);
+  frame::search_state = frame::STATE_IDLE;
+  frame::settings.flags = flags;
+  EXPECT_EQ(pv[0][0].move, board::make_move_word(0x06, 0x15)) << "g1f2, found by the search";
+  EXPECT_TRUE(search_settled);
+  EXPECT_TRUE(root_move_found);
+}
+
 TEST(Iterate, ZeroDepthSearchesNothing) {
   testing_support::setup(board::START_EPD);
   EXPECT_EQ(iterate(0, frame::STATE_THINKING, nullptr), 0);

@@ -219,6 +219,25 @@ TEST_F(GameTest, MoveNumbersFollowTheSetUp) {
   EXPECT_EQ(shell::move_number(), 1);
 }
 
+// A table hit at the root returns without a move, and the pv holds the last search's line: the
+// engine in check with one legal move must play it, not take the old move for a stalemate.
+TEST_F(GameTest, TheEnginePlaysAMoveOfThisPositionAfterTableHitsAtTheRoot) {
+  testing_support::setup("6k1/8/8/8/8/8/6PP/3r2K1 w - - 0 1");  // only Kf2
+  shell::mark_setup(shell::the_game);
+  frame::settings.flags &= ~(frame::FLAG_BOOK | frame::FLAG_POST);
+  frame::settings.flags |= frame::FLAG_TRANSREF;
+  frame::settings.max_depth = 3;
+  search::clear_ttable();
+  search::tt_store(board::ply_states[0].hash_key, board::make_move_word(0x06, 0x15), 1000, 50, search::LOWER_BOUND);
+  search::pv[0][0] = move_entry{};
+  search::pv[0][0].move = board::make_move_word(0x00, 0x70);  // a1a8, from another position
+  search::pv[0][1] = move_entry{};
+  const std::string out = testing_support::capture_stdout([] { shell::computer_move(0); });
+  EXPECT_EQ(out, "1. ... g1f2\n");
+  ASSERT_EQ(shell::the_game->count, 1);
+  EXPECT_EQ(shell::the_game->entries[0].move.move, board::make_move_word(0x06, 0x15));
+}
+
 TEST_F(GameTest, ListShowsEveryEntry) {
   moves({"e4", "d5", "exd5"});
   const std::string out = testing_support::capture_stdout([] { shell::list_game(); });
