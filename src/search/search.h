@@ -104,13 +104,14 @@ constexpr int64_t POLL_NODES = 1024;
 // as SUDDEN_DEATH_MOVES), plus most of the increment, less the lag the clock has shown (what
 // each move costs beyond the engine's thinking), never more than half the clock; it stops at
 // that budget, and with only LOW_CLOCK left it moves at once. The clock never stops a search
-// before its first depth is complete, so there is always a move.
+// before a depth is complete and pv row 0 holds a move of the position (root_move_found), so
+// there is always a move.
 struct TimeSettings {
   int32_t move_time;          // 1/10 s per move without a time control ("st", --time)
   int64_t poll_evals;         // eval_count beyond which the search next polls
   int64_t poll_nodes;         // search_stats.search_nodes beyond which the search next polls
   int32_t start_time;         // clock_cs() when the engine's clock started; start_clock() by the caller of iterate
-  int32_t deadline;           // clock_cs() value at which the search stops
+  int32_t deadline;           // clock_cs() value at which the search stops, set with the millisecond one
   int32_t allocated;          // budget of the current search, 1/100 s
   int32_t increment;          // s per move
   int32_t moves_per_control;  // moves in each control ("level"); 0: the whole game is one control
