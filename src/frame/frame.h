@@ -95,6 +95,16 @@ void err_printf_sys(const char* format, ...) __attribute__((format(printf, 1, 2)
 // ends read it, else to standard error.
 void reply_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void quit_program();
+
+// Start-up output on a pipe waits for the front end's first line: a UCI client reads only the
+// protocol, so after "uci" the banner goes to the log. At a terminal nothing is held.
+void hold_output();                 // from here standard output is kept aside (not at a terminal)
+bool output_held();                 // the start-up text is still kept aside
+void release_output(bool to_log);   // the text kept goes to standard output, or to the log; at exit too
+bool output_logged();               // the start-up text went to the log
+// While the text is held, waits up to `ms` for input; without any it goes to standard output
+// (a driver may wait for the banner before it writes).
+void release_output_without_input(int ms);
 void sigint_handler(int signal_number);
 
 // SIGTERM asks the engine to go (xboard sends it after "quit"): it ends through quit_program,

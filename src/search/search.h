@@ -51,12 +51,13 @@ constexpr int XBOARD_MATE = 100000;  // the protocol's mate score: XBOARD_MATE +
 int mate_moves(int score);
 // The nodes a thinking line reports: full-width and quiescence nodes.
 int64_t thinking_nodes();
-// pv row 0 in coordinate notation (e2e4 e7e8q), moves separated by one blank, no line end.
-void print_pv_coordinates(FILE* stream);
 // The leading moves of pv row 0 that are legal one after the other from the root, at most
 // `most`, as generated (a move from the table gets its kind and promotion piece); their number.
 // Called at the root; the board is as it was afterwards.
 int legal_pv(move_entry* line, int most);
+// pv row 0 in coordinate notation (e2e4 e7e8q) as far as legal_pv walks it, moves separated by
+// one blank, no line end.
+void print_pv_coordinates(FILE* stream);
 // The root of the search begins its `number`th legal move at `depth`.
 void root_move_begins(int depth, const move_entry& move, int number, int stack_index);
 void print_search_stats(double seconds);
@@ -113,7 +114,7 @@ struct TimeSettings {
   int32_t start_time;         // clock_cs() when the engine's clock started; start_clock() by the caller of iterate
   int32_t deadline;           // clock_cs() value at which the search stops, set with the millisecond one
   int32_t allocated;          // budget of the current search, 1/100 s
-  int32_t increment;          // s per move
+  int32_t increment;          // 1/100 s added to the clock with each move
   int32_t moves_per_control;  // moves in each control ("level"); 0: the whole game is one control
   int32_t moves_to_go;        // moves left before the next control as the front end counts them; 0: counted here
   int32_t moves_made;         // the engine's moves in the game so far; the shell fills it before each search

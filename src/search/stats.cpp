@@ -39,11 +39,6 @@ int mate_moves(int score) {
 
 int64_t thinking_nodes() { return search_stats.search_nodes + search_stats.quies_nodes; }
 
-void print_pv_coordinates(FILE* stream) {
-  char text[6];
-  for (int i = 0; i < PV_ROWS && pv[0][i].move; ++i)
-    std::fprintf(stream, "%s%s", i ? " " : "", board::move_text(pv[0][i], text));
-}
 
 int legal_pv(move_entry* line, int most) {
   using namespace board;
@@ -78,6 +73,13 @@ int legal_pv(move_entry* line, int most) {
     Undo_move(line[ply - root_ply], ply);
   }
   return n;
+}
+
+void print_pv_coordinates(FILE* stream) {
+  move_entry moves[PV_ROWS];
+  const int count = legal_pv(moves, PV_ROWS);
+  char text[8];
+  for (int i = 0; i < count; ++i) std::fprintf(stream, "%s%s", i ? " " : "", board::move_text(moves[i], text));
 }
 
 void root_move_begins(int depth, const move_entry& move, int number, int stack_index) {

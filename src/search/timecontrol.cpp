@@ -19,8 +19,8 @@ constexpr int64_t MAX_BUDGET = INT32_MAX / 2;
 constexpr int32_t DEFAULT_MOVE_TIME = 100;  // 10 s a move, in 1/10 s, unless --time or "st" gave another
 constexpr int32_t DEFAULT_BASE_TIME = 300;  // 5 minutes, in s
 constexpr int32_t DEFAULT_CLOCK = 30000;    // 5 minutes, in 1/100 s
-// Of each second of increment (in s) a search spends 0.8 s: 80 hundredths.
-constexpr int64_t INCREMENT_SHARE = 80;
+// A search spends this share of the increment, in percent.
+constexpr int64_t INCREMENT_PERCENT = 80;
 // A fixed time per move is met with this much to spare (1/100 s), plus 1/FIXED_MARGIN_SHARE of
 // it: the move has to reach the front end, whose clock runs while it reads the reply.
 constexpr int32_t FIXED_MARGIN = 5;
@@ -63,7 +63,7 @@ int32_t fixed_limit() {
 void observe_clock() {
   const TimeSettings& t = time_settings;
   if (t.clock_mode && last_clock >= 0 && t.moves_made == last_moves_made + 1) {
-    const int64_t lost = int64_t(last_clock) - t.own_clock + int64_t(t.increment) * 100;
+    const int64_t lost = int64_t(last_clock) - t.own_clock + t.increment;
     if (lost >= 0) {
       const int64_t lag = lost - last_spent;
       const int32_t seen = int32_t(lag < 0 ? 0 : lag > MAX_BUDGET ? MAX_BUDGET : lag);
@@ -78,7 +78,7 @@ void observe_clock() {
 int32_t budget() {
   const TimeSettings& t = time_settings;
   if (t.clock_mode == 0) return fixed_limit();
-  return held(t.own_clock / moves_left_in_control() + int64_t(t.increment) * INCREMENT_SHARE - move_lag);
+  return held(t.own_clock / moves_left_in_control() + int64_t(t.increment) * INCREMENT_PERCENT / 100 - move_lag);
 }
 
 // The longest a search may run under a time control: half the clock the lag leaves, nothing

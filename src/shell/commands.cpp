@@ -335,7 +335,7 @@ int level_command(int) {
     return execution_failed();
   search::TimeSettings& t = search::time_settings;
   t.moves_per_control = moves;
-  t.increment = increment;
+  t.increment = increment > INT32_MAX / 100 ? INT32_MAX : increment * 100;  // seconds to hundredths
   frame::log_printf("Set up %d %d match.\n", base_seconds / 60, increment);
   t.clock_mode = 1;
   t.base_time = base_seconds;

@@ -34,6 +34,15 @@ int promotion_type(char letter) {
   }
 }
 
+// The line is the word "uci" alone: a UCI client's first command.
+bool is_uci_entry(const char* line) {
+  while (is_blank(*line)) ++line;
+  if (std::strncmp(line, "uci", 3) != 0) return false;
+  for (line += 3; *line; ++line)
+    if (!is_blank(*line)) return false;
+  return true;
+}
+
 const char* side_name(int side) { return side == board::WHITE ? "white" : "black"; }
 
 }  // namespace
@@ -115,6 +124,9 @@ void report_bad_algebraic_move(int outcome, const char* line) {
 }
 
 LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes) {
+  // A client sends its first line at once; one that waits for the banner gets it after this.
+  constexpr int FIRST_LINE_WAIT_MS = 1000;
+  if (frame::output_held()) frame::release_output_without_input(FIRST_LINE_WAIT_MS);
   size_t kept = 0;
   bool too_long = false;
   bytes = 0;
@@ -129,6 +141,7 @@ LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes)
     if (c == '\n') break;
   }
   buffer[kept] = '\0';
+  if (frame::output_held()) frame::release_output(is_uci_entry(buffer));
   if (bytes == 0) return std::feof(stream) ? LineRead::END : LineRead::ERROR;
   return too_long ? LineRead::TOO_LONG : LineRead::LINE;
 }

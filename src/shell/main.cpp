@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   // A UCI front end reads only the protocol on standard output: banner and build lines go to the log.
   const bool uci = uci_asked(argc, argv);
+  if (!uci) frame::hold_output();
   if (!uci) std::printf("Morvelin %s, chess playing program.\n\n", frame::ENGINE_VERSION);
   frame::log_open();
   frame::find_program_folder(argv[0]);
@@ -70,7 +71,10 @@ int main(int argc, char** argv) {
   else
     std::printf("Last compiled %s %s with %s.\n%s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
                 platform_name());
-  if (frame::settings.test_mode != frame::TEST_NONE) return harness::run_tests();
+  if (frame::settings.test_mode != frame::TEST_NONE) {
+    frame::release_output(false);
+    return harness::run_tests();
+  }
 
   search::new_position(nullptr);
   if (!shell::init_the_game(&shell::the_game)) frame::fatal_printf("init_the_game");

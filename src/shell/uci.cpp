@@ -148,8 +148,9 @@ int uci_command(int) {
     print_identity();
     return 1;
   }
-  // The console's prompt is still open on the line: the announcement starts on a line of its own.
-  if (!frame::flag(frame::FLAG_XBOARD)) std::printf("\n");
+  // The console's prompt is still open on the line (unless the start-up text went to the log):
+  // the announcement starts on a line of its own.
+  if (!frame::flag(frame::FLAG_XBOARD) && !frame::output_logged()) std::printf("\n");
   frame::settings.flags = (frame::settings.flags | frame::FLAG_UCI | frame::FLAG_POST) & ~frame::FLAG_XBOARD;
   frame::log_printf("UCI mode.\n");
   print_identity();

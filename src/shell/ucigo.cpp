@@ -18,7 +18,6 @@ namespace {
 constexpr int NOT_GIVEN = -1;
 constexpr int MS_PER_CS = 10;
 constexpr int MS_PER_TENTH = 100;
-constexpr int MS_PER_S = 1000;
 
 // What a go command asks for; times in milliseconds, NOT_GIVEN where the command is silent.
 struct GoLimits {
@@ -133,7 +132,7 @@ int set_clock(const GoLimits& g) {
     t.clock_mode = 1;
     t.own_clock = ms / MS_PER_CS;
     t.opp_clock = g.time[1 - side] != NOT_GIVEN ? g.time[1 - side] / MS_PER_CS : t.own_clock;
-    t.increment = g.increment[side] / MS_PER_S;  // whole seconds, as the policy counts them
+    t.increment = g.increment[side] / MS_PER_CS;
     t.moves_per_control = 0;
     t.moves_to_go = g.moves_to_go;
     return frame::STATE_THINKING;

@@ -57,7 +57,7 @@ class Uci : public ::testing::Test {
 
 TEST_F(Uci, AnnouncesItselfAndItsOptions) {
   const std::string& out = engine.out();
-  EXPECT_TRUE(has(out, "\nid name Morvelin 3.04.pl7 revision 2 QX\nid author ")) << out;
+  EXPECT_EQ(out.rfind("id name Morvelin 3.04.pl7 revision 2 QX\nid author ", 0), 0u) << out;
   for (const char* option : {"option name Hash type spin default 6 min 1 max ", "option name Clear Hash type button\n",
                              "option name Ponder type check default true\n",
                              "option name OwnBook type check default true\n",
@@ -81,14 +81,23 @@ TEST(UciEntry, EndOfInputEndsTheRunDuringASearch) {
   EXPECT_EQ(engine.wait_exit(10), 1) << "the front end has gone";
 }
 
-TEST(UciEntry, TheOptionKeepsStandardOutputToTheProtocol) {
-  EngineProcess engine({"--uci"});
-  engine.send("uci");
-  const std::string out = engine.expect("uciok\n");
-  EXPECT_EQ(out.rfind("id name Morvelin", 0), 0u) << "nothing before the announcement: " << out;
-  engine.send("quit");
-  EXPECT_EQ(engine.wait_exit(), 0);
-  EXPECT_TRUE(has(engine.read_file("morv.log"), "Last compiled ")) << "the build line goes to the log";
+TEST(UciEntry, StandardOutputIsTheProtocolsAlone) {
+  // Entered by the option, or by the first line on a pipe: either way the banner, the build lines
+  // and the console's prompt go to the log.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--uci"}, std::vector<std::string>{}}) {
+    EngineProcess engine(args);
+    engine.send("uci");
+    const std::string out = engine.expect("uciok\n");
+    EXPECT_EQ(out.rfind("id name Morvelin", 0), 0u) << "nothing before the announcement: " << out;
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(), 0);
+    EXPECT_TRUE(has(engine.read_file("morv.log"), "Last compiled ")) << "the build line goes to the log";
+  }
+  EngineProcess console;  // any other first line gets the start-up text before its answer
+  console.send("ping 3");
+  const std::string out = console.expect("pong 3\n");
+  EXPECT_EQ(out.rfind("Morvelin 3.04.pl7 revision 2 QX, chess playing program.\n", 0), 0u) << out;
+  EXPECT_TRUE(has(out, "Last compiled ")) << out;
 }
 
 const std::regex INFO_LINE(

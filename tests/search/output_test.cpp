@@ -51,6 +51,7 @@ TEST_F(Thinking, ConsoleForm) {
 
 TEST_F(Thinking, XBoardFormIsTheProtocolLine) {
   frame::settings.flags |= frame::FLAG_XBOARD;
+  testing_support::setup(board::START_EPD);
   search_stats.search_nodes = 1000;
   search_stats.quies_nodes = 2345;
   line({E2E4, E7E5});
@@ -62,14 +63,16 @@ TEST_F(Thinking, XBoardFormIsTheProtocolLine) {
   EXPECT_EQ(print(3, LINE_ITERATION, 29800, 0), "3 29800 0 3345 e2e4 e7e5\n") << "not yet a mate";
   line({});
   EXPECT_EQ(print(1, LINE_ITERATION, -30000, 0), "1 -100000 0 3345 \n") << "mated on the board";
-  // Nine moves, a table move in the line and a promotion: one line, coordinates only.
-  line({E2E4, E7E5, E2E4, E7E5, E2E4, E7E5, E2E4, E7E5});
-  pv[0][8].move = make_move_word(0x64, 0x74);
-  pv[0][8].promotion = board::QUEEN;
-  pv[0][9].move = E2E4;
-  pv[0][9].kind = board::TT_MOVE_MARK;
-  pv[0][10] = move_entry{};
-  EXPECT_EQ(print(9, LINE_ITERATION, 0, 0), "9 0 0 3345 e2e4 e7e5 e2e4 e7e5 e2e4 e7e5 e2e4 e7e5 e7e8q e2e4\n");
+  // Nine moves: one line, coordinates only, and it ends before a move that is not legal.
+  const uint32_t G1F3 = make_move_word(0x06, 0x25), G8F6 = make_move_word(0x76, 0x55);
+  const uint32_t F3G1 = make_move_word(0x25, 0x06), F6G8 = make_move_word(0x55, 0x76);
+  line({G1F3, G8F6, F3G1, F6G8, G1F3, G8F6, F3G1, F6G8, E2E4, E2E4});
+  EXPECT_EQ(print(9, LINE_ITERATION, 0, 0), "9 0 0 3345 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 e2e4\n");
+  // A table move that promotes is written with the piece it is played with.
+  testing_support::setup("k7/4P3/8/8/8/8/8/K7 w - - 0 1");
+  line({});
+  pv_set_tt_move(0, make_move_word(0x64, 0x74));
+  EXPECT_EQ(print(4, LINE_ITERATION, 900, 0), "4 900 0 0 e7e8q\n");
   EXPECT_EQ(mate_moves(29997), 2);
   EXPECT_EQ(mate_moves(-29998), -1);
   EXPECT_EQ(mate_moves(100), 0);

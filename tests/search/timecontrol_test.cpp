@@ -53,11 +53,11 @@ TEST(TimeControl, BudgetUnderATimeControl) {
       {40, 39, 0, 6000, 0, 6000, 3000},    // the last move of the control: half the clock
       {40, 45, 0, 7000, 0, 200, 200},      // 35 to go in the second control
       {40, 0, 10, 6000, 0, 600, 600},      // the front end says ten to go
-      {0, 0, 0, 12000, 12, 1335, 1335},    // level 0 2 12: a 32nd of the clock and 0.8 s of the increment
-      {0, 0, 0, 1000, 12, 991, 500},       // never more than half the clock
+      {0, 0, 0, 12000, 1200, 1335, 1335},  // level 0 2 12: a 32nd of the clock and 0.8 s of the increment
+      {0, 0, 0, 1000, 1200, 991, 500},     // never more than half the clock
       {0, 0, 0, 100, 0, 3, 3},             // a one-second game
       {0, 0, 0, 5, 0, 0, 0},               // nothing left: move at once
-      {0, 0, 0, 6, 2, 160, 3},             // an increment does not lift the cap
+      {0, 0, 0, 6, 200, 160, 3},           // an increment does not lift the cap
   };
   for (const Case& c : cases) {
     time_defaults();

@@ -82,7 +82,7 @@ TEST_F(CommandTest, LevelTimeAndOtim) {
   EXPECT_EQ(t.clock_mode, 1);
   EXPECT_EQ(run("level 0 2 12").result, 1);
   EXPECT_EQ(t.base_time, 120);
-  EXPECT_EQ(t.increment, 12);
+  EXPECT_EQ(t.increment, 1200);
   EXPECT_EQ(run("level 40 0:30 0").result, 1);
   EXPECT_EQ(t.base_time, 30);
   EXPECT_EQ(t.own_clock, 3000);
