@@ -211,10 +211,10 @@ int uci_go_command(int) {
   if (g.mate && 2 * g.mate - 1 < depth) depth = 2 * g.mate - 1;
   if (depth > search::MAX_SEARCH_PLY) depth = search::MAX_SEARCH_PLY;
   if (uci_debug)
-    uci_info("go: depth %d, %s, clock %d cs, moves to go %d, overhead %d ms", depth,
+    uci_info("go: depth %d, %s, clock %d cs, increment %d cs, moves to go %d, overhead %d ms", depth,
              state == frame::STATE_THINKING ? "thinking" : state == frame::STATE_PONDERING ? "pondering" : "no clock",
              search::time_settings.clock_mode ? search::time_settings.own_clock : search::time_settings.move_time * 10,
-             g.moves_to_go, move_overhead_ms());
+             search::time_settings.increment, g.moves_to_go, move_overhead_ms());
 
   search::node_limit = g.nodes;
   // The moves of the side to move so far: one more at each of its turns, as the policy counts them.

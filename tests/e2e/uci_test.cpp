@@ -244,6 +244,9 @@ TEST_F(Uci, TimeLimitsAreKept) {
   }
   EXPECT_TRUE(has(answer("go wtime 5000 btime 5000 frog 3 searchmoves e7e5 d7d5"),
                   "info string go: unknown token frog ignored"));
+  engine.send("debug on");  // an increment under a second counts in the budget
+  EXPECT_TRUE(has(answer("go wtime 3000 btime 3000 winc 250 binc 250"),
+                  "info string go: depth 35, thinking, clock 299 cs, increment 25 cs, moves to go 0"));
 }
 
 TEST_F(Uci, UnknownWordsAndLinesGetAnInfoString) {
