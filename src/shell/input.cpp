@@ -125,7 +125,7 @@ void report_bad_algebraic_move(int outcome, const char* line) {
 
 LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes) {
   // A client sends its first line at once; one that waits for the banner gets it after this.
-  constexpr int FIRST_LINE_WAIT_MS = 1000;
+  constexpr int FIRST_LINE_WAIT_MS = 300;
   if (frame::output_held()) frame::release_output_without_input(FIRST_LINE_WAIT_MS);
   size_t kept = 0;
   bool too_long = false;
