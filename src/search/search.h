@@ -109,6 +109,7 @@ constexpr int64_t POLL_NODES = 1024;
 // there is always a move.
 struct TimeSettings {
   int32_t move_time;          // 1/10 s per move without a time control ("st", --time)
+  int32_t move_time_ms;       // ms per move in place of move_time for one search (UCI movetime); 0: none
   int64_t poll_evals;         // eval_count beyond which the search next polls
   int64_t poll_nodes;         // search_stats.search_nodes beyond which the search next polls
   int32_t start_time;         // clock_cs() when the engine's clock started; start_clock() by the caller of iterate

@@ -54,6 +54,11 @@ int32_t held(int64_t b) { return int32_t(b < 0 ? 0 : b > MAX_BUDGET ? MAX_BUDGET
 
 // The hard limit of a fixed time per move, in 1/100 s.
 int32_t fixed_limit() {
+  // A movetime comes with the front end's own margin taken off (UCI's Move Overhead).
+  if (time_settings.move_time_ms > 0) {
+    const int64_t limit = time_settings.move_time_ms / MS_PER_CS;
+    return held(limit - limit / FIXED_MARGIN_SHARE);
+  }
   const int64_t limit = int64_t(time_settings.move_time) * 10;  // tenths to hundredths
   return held(limit - FIXED_MARGIN - limit / FIXED_MARGIN_SHARE);
 }
@@ -122,6 +127,7 @@ double elapsed_seconds(uint32_t now, uint32_t then) {
 void time_defaults() {
   TimeSettings& t = time_settings;
   if (t.move_time == 0) t.move_time = DEFAULT_MOVE_TIME;
+  t.move_time_ms = 0;
   t.base_time = DEFAULT_BASE_TIME;
   t.poll_evals = 0;
   t.poll_nodes = 0;

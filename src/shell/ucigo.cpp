@@ -17,7 +17,6 @@ namespace {
 
 constexpr int NOT_GIVEN = -1;
 constexpr int MS_PER_CS = 10;
-constexpr int MS_PER_TENTH = 100;
 
 // What a go command asks for; times in milliseconds, NOT_GIVEN where the command is silent.
 struct GoLimits {
@@ -121,9 +120,9 @@ int set_clock(const GoLimits& g) {
   const int overhead = move_overhead_ms();
   if (g.move_time != NOT_GIVEN) {
     const int ms = g.move_time > overhead ? g.move_time - overhead : 0;
-    // The policy's fixed time per move is a hard limit in tenths: rounded down, never over.
+    // A hard limit to the millisecond for this search; the engine's own time per move stays.
     t.clock_mode = 0;
-    t.move_time = ms / MS_PER_TENTH > 0 ? ms / MS_PER_TENTH : 1;
+    t.move_time_ms = ms > 0 ? ms : 1;
     return frame::STATE_THINKING;
   }
   if (g.time[side] != NOT_GIVEN) {
@@ -203,7 +202,6 @@ int uci_go_command(int) {
     return 1;
   }
 
-  const int32_t user_move_time = search::time_settings.move_time;
   int state = set_clock(g);
   if (g.infinite) state = frame::STATE_ANALYSING;
   if (g.ponder) state = frame::STATE_PONDERING;  // the clock given applies from the ponderhit
@@ -213,7 +211,9 @@ int uci_go_command(int) {
   if (uci_debug)
     uci_info("go: depth %d, %s, clock %d cs, increment %d cs, moves to go %d, overhead %d ms", depth,
              state == frame::STATE_THINKING ? "thinking" : state == frame::STATE_PONDERING ? "pondering" : "no clock",
-             search::time_settings.clock_mode ? search::time_settings.own_clock : search::time_settings.move_time * 10,
+             search::time_settings.clock_mode      ? search::time_settings.own_clock
+             : search::time_settings.move_time_ms ? search::time_settings.move_time_ms / MS_PER_CS
+                                                  : search::time_settings.move_time * 10,
              search::time_settings.increment, g.moves_to_go, move_overhead_ms());
 
   search::node_limit = g.nodes;
@@ -228,7 +228,7 @@ int uci_go_command(int) {
   // The engine's own move, under its clock (a ponder search that ended with stop is no move).
   const bool own_move = frame::search_state == frame::STATE_THINKING;
   frame::search_state = frame::STATE_IDLE;
-  search::time_settings.move_time = user_move_time;
+  search::time_settings.move_time_ms = 0;  // a movetime lasts one search
 
   board::move_entry line[2];
   const int legal = search::legal_pv(line, 2);

@@ -236,7 +236,7 @@ TEST_F(Uci, CommandsThatNeedTheEngineIdleEndTheSearch) {
 
 TEST_F(Uci, TimeLimitsAreKept) {
   engine.send("position startpos moves e2e4");
-  for (const char* go : {"go movetime 300", "go wtime 2000 btime 2000 winc 100 binc 100",
+  for (const char* go : {"go movetime 300", "go movetime 30", "go wtime 2000 btime 2000 winc 100 binc 100",
                          "go wtime 60000 btime 60000 movestogo 40", "go nodes 20000", "go mate 2"}) {
     const std::string out = answer(go, 30);
     EXPECT_EQ(count(out, "bestmove"), 1) << go;

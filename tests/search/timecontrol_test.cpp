@@ -38,6 +38,17 @@ TEST(TimeControl, AFixedTimePerMoveIsAHardLimit) {
     EXPECT_EQ(time_settings.allocated, c.allocated) << c.move_time;
     EXPECT_EQ(deadline_span(), c.allocated) << "the search stops at the limit, not at twice it";
   }
+  // A UCI movetime in ms (Move Overhead already off) stands in for the tenths, less a fiftieth,
+  // down to nothing left but one depth.
+  for (const Case& c : {Case{3000, 294}, Case{250, 25}, Case{40, 4}, Case{9, 0}}) {
+    time_defaults();
+    time_settings.move_time_ms = c.move_time;
+    budget_now();
+    EXPECT_EQ(time_settings.allocated, c.allocated) << c.move_time << " ms";
+    EXPECT_EQ(deadline_span(), c.allocated) << c.move_time << " ms";
+  }
+  time_defaults();
+  EXPECT_EQ(time_settings.move_time_ms, 0) << "a new game forgets it";
   time_settings.move_time = 100;
   time_defaults();
   EXPECT_EQ(time_settings.own_clock, 30000);
