@@ -433,6 +433,10 @@ int make_move(move_entry& entry, int p);
 // The same with the king safety of the position (record p, the current one) at hand.
 int make_move(move_entry& entry, int p, const KingSafety& safety);
 int Undo_move(move_entry& entry, int p);
+// Counts the legal moves of the root position (its move list, from index 0, must be free) and,
+// when `pick` is given, puts one there: the legal move with word `preferred`, else the first
+// legal one generated; a zero record when there is none. The board is as it was afterwards.
+int count_legal_moves(uint32_t preferred, move_entry* pick);
 
 // ---------------------------------------------------------------- set-up
 

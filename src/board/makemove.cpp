@@ -420,4 +420,21 @@ int Undo_move(move_entry& entry, int p) {
   return 1;
 }
 
+int count_legal_moves(uint32_t preferred, move_entry* pick) {
+  const int end = gen_moves(turn, 0);
+  int legal = 0;
+  move_entry chosen{};
+  for (int i = 0; i < end; ++i) {
+    move_entry& m = move_stack[i];
+    if (make_move(m, ply)) {
+      ++legal;
+      if (!chosen.move || (preferred && m.move == preferred && chosen.move != preferred)) chosen = m;
+    }
+    Undo_move(m, ply);
+  }
+  clear_moves(0, end);
+  if (pick) *pick = chosen;
+  return legal;
+}
+
 }  // namespace board

@@ -46,18 +46,8 @@ int seed_root_move() {
   uint32_t tt_move = 0, bound = EMPTY;
   int score = 0, depth = 0;
   if (tt_probe(ply_states[0].hash_key, &tt_move, &score, &depth, &bound) != 1) tt_move = 0;
-  const int end = gen_moves(turn, 0);
-  int legal = 0;
-  move_entry seed{};
-  for (int i = 0; i < end; ++i) {
-    move_entry& m = move_stack[i];
-    if (make_move(m, 0)) {
-      ++legal;
-      if (!seed.move || (m.move == tt_move && seed.move != tt_move)) seed = m;
-    }
-    Undo_move(m, 0);
-  }
-  clear_moves(0, end);
+  move_entry seed;
+  const int legal = count_legal_moves(tt_move, &seed);
   if (seed.move) {
     pv[0][0] = seed;
     pv[0][1] = move_entry{};

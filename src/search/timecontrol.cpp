@@ -70,8 +70,7 @@ void observe_clock() {
   if (t.clock_mode && last_clock >= 0 && t.moves_made == last_moves_made + 1) {
     const int64_t lost = int64_t(last_clock) - t.own_clock + t.increment;
     if (lost >= 0) {
-      const int64_t lag = lost - last_spent;
-      const int32_t seen = int32_t(lag < 0 ? 0 : lag > MAX_BUDGET ? MAX_BUDGET : lag);
+      const int32_t seen = held(lost - last_spent);
       move_lag = seen > move_lag ? seen : move_lag - move_lag / LAG_DECAY;
     }
   }

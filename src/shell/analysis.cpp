@@ -17,15 +17,8 @@ int legal_root_moves = 0;  // legal moves of the analysed position, for the stat
 }  // namespace
 
 int init_analysis() {
-  using namespace board;
   game_book_probe();  // in analysis mode the book only writes its summary
-  const int end = gen_moves(turn, 0);
-  int legal = 0;
-  for (int i = 0; i < end; ++i) {
-    if (make_move(move_stack[i], ply)) ++legal;
-    Undo_move(move_stack[i], ply);
-  }
-  clear_moves(0, end);
+  const int legal = board::count_legal_moves(0, nullptr);
   legal_root_moves = legal;
   search::analysis_root_info[0] = search::analysis_root_info[1] = search::analysis_root_info[2] = 0;
   return legal;

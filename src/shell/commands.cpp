@@ -16,10 +16,9 @@
 namespace shell {
 
 bool next_word(const char*& p, char* out, size_t size) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (*p && blank(*p)) ++p;
+  while (*p && is_blank(*p)) ++p;
   size_t n = 0;
-  while (*p && !blank(*p)) {
+  while (*p && !is_blank(*p)) {
     if (n + 1 < size) out[n++] = *p;
     ++p;
   }
@@ -33,8 +32,6 @@ using board::BLACK;
 using board::WHITE;
 
 // ---------------------------------------------------------------- arguments
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The text after the command word and its blanks.
 const char* arguments() {

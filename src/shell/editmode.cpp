@@ -80,21 +80,7 @@ int edit_mode() {
   char line[INPUT_LINE_SIZE];
   for (;;) {
     std::memset(line, 0, sizeof line);  // a short last line must not show what was read before
-    size_t bytes = 0;
-    frame::waiting_for_input = 1;
-    frame::end_if_terminated();
-    const LineRead read = read_input_line(stdin, line, sizeof line, bytes);
-    frame::waiting_for_input = 0;
-    if (read == LineRead::END) frame::fatal_printf("EOF encountered while reading input.");
-    if (read == LineRead::ERROR) {
-      std::perror("morv2:input:edit:fgets");
-      std::clearerr(stdin);
-      continue;
-    }
-    if (read == LineRead::TOO_LONG) {
-      refuse_long_line(line);
-      continue;
-    }
+    if (!wait_for_line(stdin, line, sizeof line, "morv2:input:edit:fgets")) continue;
     if (std::strncmp(line, "black", 5) == 0) {
       colour = BLACK;
       continue;

@@ -17,8 +17,6 @@ int command_error = ERR_NONE;
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 bool begins(const char* line, const char* a, const char* b, const char* c) {
   return std::strncmp(line, a, std::strlen(a)) == 0 || std::strncmp(line, b, std::strlen(b)) == 0 ||
          std::strncmp(line, c, std::strlen(c)) == 0;
@@ -57,22 +55,7 @@ int fread_input(FILE* stream, board::move_entry& move) {
   }
   for (;;) {
     if (!frame::flag(frame::FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
-    size_t bytes = 0;
-    frame::waiting_for_input = 1;
-    frame::end_if_terminated();
-    const LineRead read = read_input_line(stream, static_inbuf, sizeof static_inbuf, bytes);
-    frame::waiting_for_input = 0;
-    // The front end has gone or the user typed the end of input: nobody will talk to us again.
-    if (read == LineRead::END) frame::fatal_printf("EOF encountered while reading input.");
-    if (read == LineRead::ERROR) {
-      std::perror("morv2:input:fread_input:fgets");
-      std::clearerr(stream);
-      continue;
-    }
-    if (read == LineRead::TOO_LONG) {
-      refuse_long_line(static_inbuf);
-      continue;
-    }
+    if (!wait_for_line(stream, static_inbuf, sizeof static_inbuf, "morv2:input:fread_input:fgets")) continue;
     const int san = board::read_san_move(static_inbuf, move);
     if (san == board::SAN_LEGAL) break;
     if (parse_coord_move(static_inbuf, move)) {
@@ -144,6 +127,25 @@ LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes)
   if (frame::output_held()) frame::release_output(is_uci_entry(buffer));
   if (bytes == 0) return std::feof(stream) ? LineRead::END : LineRead::ERROR;
   return too_long ? LineRead::TOO_LONG : LineRead::LINE;
+}
+
+bool wait_for_line(FILE* stream, char* buffer, size_t size, const char* error_label) {
+  size_t bytes = 0;
+  frame::waiting_for_input = 1;
+  frame::end_if_terminated();
+  const LineRead read = read_input_line(stream, buffer, size, bytes);
+  frame::waiting_for_input = 0;
+  if (read == LineRead::END) frame::fatal_printf("EOF encountered while reading input.");
+  if (read == LineRead::ERROR) {
+    std::perror(error_label);
+    std::clearerr(stream);
+    return false;
+  }
+  if (read == LineRead::TOO_LONG) {
+    refuse_long_line(buffer);
+    return false;
+  }
+  return true;
 }
 
 int refuse_long_line(const char* beginning) {

@@ -61,6 +61,8 @@ constexpr int ERR_EMPTY = 32;            // a blank line: no reply
 constexpr int ERR_FAILED = 64;           // "executing command failed"
 constexpr int ERR_TOO_LONG = 128;        // "line too long": the line did not fit the reader's buffer
 
+// The blanks between the words of a line: space, tab and the line's end.
+inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Copies the next blank-delimited word of `p` into `out` (cut to its size) and moves `p` past it;
 // false when there is none. The command handlers read their arguments with it.
 bool next_word(const char*& p, char* out, size_t size);
@@ -92,6 +94,10 @@ enum class LineRead { LINE, TOO_LONG, END, ERROR };
 LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes);
 // Refuses an over-long line as a whole: the error reply names its first word; -1.
 int refuse_long_line(const char* beginning);
+// The engine waits for its next line (a SIGTERM meanwhile ends it): true with a line to act on;
+// false after a read error (reported as `error_label`, retried by the caller) or an over-long
+// line (refused). The end of the input ends the engine: nobody will talk to it again.
+bool wait_for_line(FILE* stream, char* buffer, size_t size, const char* error_label);
 int parse_coord_move(const char* line, board::move_entry& move);
 // "Illegal move: e2e5" for a move read in coordinate form that is not legal now.
 void report_illegal_move(const board::move_entry& move);

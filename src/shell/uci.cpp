@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* AUTHOR = "the Morvelin developers";
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 void print_identity() {
   std::printf("id name %s\nid author %s\n", frame::ENGINE_NAME, AUTHOR);
   print_uci_options();

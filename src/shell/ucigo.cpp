@@ -97,22 +97,6 @@ GoLimits read_limits() {
   return g;
 }
 
-// The first legal move in generation order: the answer of a search stopped before it had one.
-bool first_legal_move(board::move_entry& out) {
-  using namespace board;
-  const int end = gen_moves(turn, 0);
-  bool found = false;
-  for (int i = 0; i < end && !found; ++i) {
-    if (make_move(move_stack[i], 0)) {
-      out = move_stack[i];
-      found = true;
-    }
-    Undo_move(move_stack[i], 0);
-  }
-  clear_moves(0, end);
-  return found;
-}
-
 // Fills the time record for the policy from the limits; the state the search runs in.
 int set_clock(const GoLimits& g) {
   search::TimeSettings& t = search::time_settings;
@@ -153,6 +137,15 @@ void wait_for_release(int state) {
   }
 }
 
+// An answer known without a search (no legal move, a book move) waits in `state` as a search
+// would: for stop, ponderhit, or a command that needs the engine idle.
+void hold_answer(int state) {
+  frame::search_state = state;
+  frame::stop_search = 0;
+  wait_for_release(state);
+  frame::search_state = frame::STATE_IDLE;
+}
+
 void send_bestmove(const board::move_entry* best, const board::move_entry* ponder) {
   char b[8], p[8];
   if (!best) {
@@ -172,15 +165,9 @@ int uci_go_command(int) {
   const bool hold = g.infinite || g.ponder;  // the answer waits for stop or ponderhit
   search::clear_search_stats();
 
-  board::move_entry any;
-  if (!first_legal_move(any)) {
+  if (board::count_legal_moves(0, nullptr) == 0) {
     std::printf("info depth 0 score %s\n", board::in_check() ? "mate 0" : "cp 0");
-    if (hold) {
-      frame::search_state = g.ponder ? frame::STATE_PONDERING : frame::STATE_ANALYSING;
-      frame::stop_search = 0;
-      wait_for_release(frame::search_state);
-      frame::search_state = frame::STATE_IDLE;
-    }
+    if (hold) hold_answer(g.ponder ? frame::STATE_PONDERING : frame::STATE_ANALYSING);
     send_bestmove(nullptr, nullptr);
     return 1;
   }
@@ -192,12 +179,7 @@ int uci_go_command(int) {
     const board::move_entry move = search::pv[0][0];
     char text[8];
     uci_info("book move %s", board::move_text(move, text));
-    if (g.ponder) {
-      frame::search_state = frame::STATE_PONDERING;
-      frame::stop_search = 0;
-      wait_for_release(frame::STATE_PONDERING);
-      frame::search_state = frame::STATE_IDLE;
-    }
+    if (g.ponder) hold_answer(frame::STATE_PONDERING);
     send_bestmove(&move, nullptr);
     return 1;
   }
@@ -234,7 +216,7 @@ int uci_go_command(int) {
   const int legal = search::legal_pv(line, 2);
   if (legal == 0) {
     frame::log_printf("uci: the search left no legal move; the first legal move is sent.\n");
-    first_legal_move(line[0]);
+    board::count_legal_moves(0, &line[0]);
   }
   send_bestmove(&line[0], legal == 2 ? &line[1] : nullptr);
   char text[8];

@@ -252,8 +252,8 @@ bool set_uci_option(const char* name, const char* value) {
 int setoption_command(int) {
   // "setoption name NAME [value VALUE]": the name and the value may hold blanks.
   const char* p = uci_line + std::strlen("setoption");
-  while (*p == ' ' || *p == '\t') ++p;
-  if (std::strncmp(p, "name", 4) != 0 || (p[4] != ' ' && p[4] != '\t')) {
+  while (is_blank(*p)) ++p;
+  if (std::strncmp(p, "name", 4) != 0 || !is_blank(p[4])) {
     uci_info("setoption takes: name NAME [value VALUE]");
     return -1;
   }
@@ -262,13 +262,13 @@ int setoption_command(int) {
   size_t n = 0;
   const char* value = nullptr;
   for (;;) {
-    while (*p == ' ' || *p == '\t') ++p;
+    while (is_blank(*p)) ++p;
     if (!*p) break;
     const char* w = p;
-    while (*p && *p != ' ' && *p != '\t') ++p;
+    while (*p && !is_blank(*p)) ++p;
     const size_t len = size_t(p - w);
     if (len == 5 && std::strncmp(w, "value", 5) == 0) {
-      while (*p == ' ' || *p == '\t') ++p;
+      while (is_blank(*p)) ++p;
       value = p;
       break;
     }
