@@ -89,6 +89,7 @@ struct pawn_entry {
 };
 static_assert(sizeof(pawn_entry) == 24, "a pawn-table entry is 24 bytes");
 
+constexpr int MIN_PAWN_ENTRIES = 512;  // the smallest pawn table: a failed allocation or "memory" stops there
 extern pawn_entry* ptable;         // cached pawn-structure evaluations, allocated at start-up
 extern uint32_t ptable_sizemask;   // entries - 1; 0 while no table exists
 

@@ -15,7 +15,6 @@ uint32_t ptable_sizemask = 0;
 namespace {
 
 constexpr int PAWN_ENTRIES = 8192;
-constexpr int MIN_PAWN_ENTRIES = 512;
 
 }  // namespace
 

@@ -16,11 +16,11 @@ namespace {
 // Sizes a table may be asked for: 2^10 to 2^23 entries.
 constexpr int MIN_EXPONENT = 10;
 constexpr int MAX_EXPONENT = 23;
-constexpr int MIN_ENTRIES = 1024;  // the smallest table a failed allocation may shrink to
+constexpr int MIN_ENTRIES = 1 << MIN_EXPONENT;  // the smallest table a failed allocation may shrink to
 
-// What "memory" gives the pawn table: 1/PAWN_SHARE of the memory, within these sizes.
+// What "memory" gives the pawn table: 1/PAWN_SHARE of the memory, from eval::MIN_PAWN_ENTRIES
+// to MAX_PAWN_ENTRIES entries.
 constexpr size_t PAWN_SHARE = 16;
-constexpr size_t MIN_PAWN_ENTRIES = 512;
 constexpr size_t MAX_PAWN_ENTRIES = 65536;
 
 // The most entries, a power of two from `least` to `most`, that `bytes` hold; 0 when not `least`.
@@ -62,7 +62,7 @@ int resize_tables(int megabytes) {
   if (megabytes < 1) return 0;
   const size_t bytes = size_t(megabytes) << 20;
   const size_t pawn_entries =
-      entries_within(bytes / PAWN_SHARE, sizeof(eval::pawn_entry), MIN_PAWN_ENTRIES, MAX_PAWN_ENTRIES);
+      entries_within(bytes / PAWN_SHARE, sizeof(eval::pawn_entry), size_t(eval::MIN_PAWN_ENTRIES), MAX_PAWN_ENTRIES);
   const size_t tt_entries = entries_within(bytes - pawn_entries * sizeof(eval::pawn_entry), sizeof(tt_entry),
                                            size_t(1) << MIN_EXPONENT, size_t(1) << MAX_EXPONENT);
   if (pawn_entries == 0 || tt_entries == 0) return 0;
