@@ -76,9 +76,8 @@ void run_benchmark() {
     char line[128];
     std::snprintf(line, sizeof line, "%s", position);
     search::new_position(line);
-    search::start_clock();
     search::DepthStats depth_stats{};
-    search::iterate(BENCH_DEPTH, frame::STATE_THINKING, &depth_stats);
+    search::run_search(search::Limits{BENCH_DEPTH, 0, 0}, frame::STATE_THINKING, &depth_stats);
     total_plies += uint32_t(depth_stats.depths);
     frame::search_state = frame::STATE_IDLE;
     seconds += unsigned(search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));

@@ -144,10 +144,10 @@ void record_unusable(SuiteRecord& r, long n) {
 bool solve_position(SuiteRecord& r, long n, int depth) {
   if (n >= MAX_POSITIONS) frame::log_printf("WARNING: Maximum test suite size (%d) exceeded.\n", MAX_POSITIONS);
   search::DepthStats depth_stats{};
-  search::start_clock();
+  const int64_t started = search::clock_ms();
   if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   std::printf("pos: %s \tSolution: %s Avoid: %s\n", board::epd_id, board::epd_bm, board::epd_am);
-  search::iterate(depth, frame::STATE_THINKING, &depth_stats);
+  search::run_search(search::Limits{depth, 0, started}, frame::STATE_THINKING, &depth_stats);
   total_plies += uint32_t(depth_stats.depths);
   frame::search_state = frame::STATE_IDLE;
   search::print_search_stats(

@@ -112,7 +112,7 @@ struct TimeSettings {
   int32_t move_time_ms;       // ms per move in place of move_time for one search (UCI movetime); 0: none
   int64_t poll_evals;         // eval_count beyond which the search next polls
   int64_t poll_nodes;         // search_stats.search_nodes beyond which the search next polls
-  int32_t start_time;         // clock_cs() when the engine's clock started; start_clock() by the caller of iterate
+  int32_t start_time;         // clock_cs() when the engine's clock started; start_clock() by run_search
   int32_t deadline;           // clock_cs() value at which the search stops, set with the millisecond one
   int32_t allocated;          // budget of the current search, 1/100 s
   int32_t increment;          // 1/100 s added to the clock with each move
@@ -129,14 +129,16 @@ constexpr int SUDDEN_DEATH_MOVES = 32;  // moves still to play assumed when the 
 constexpr int32_t LOW_CLOCK = 5;        // 1/100 s: with no more on the clock the engine moves at once
 
 extern TimeSettings time_settings;  // time control of the game and budget of the running search
-uint32_t clock_cs();
+int64_t clock_ms();  // a monotonic clock, ms
+uint32_t clock_cs();  // the same clock in 1/100 s
 double elapsed_seconds(uint32_t now, uint32_t then);
 void time_defaults();
 // The moves still to play in the current control: moves_to_go when given, else counted from
 // moves_made and moves_per_control; SUDDEN_DEATH_MOVES for a game in one control.
 int moves_left_in_control();
-// The engine's clock starts now: start_time, kept to the millisecond for the deadline.
-void start_clock();
+// The engine's clock starts at `started_ms` (a clock_ms() value; 0: now): start_time, kept to
+// the millisecond for the deadline.
+void start_clock(int64_t started_ms);
 // allocated and deadline for a search whose clock started at start_time (iterate calls it).
 void set_time_budget();
 // 1 once the clock has reached the deadline (to the millisecond after start_clock).
@@ -199,7 +201,7 @@ extern bool root_move_found;
 // Set when the last completed depth of the engine's own search in play settles the move: a
 // forced mate within the depth searched, or only one legal move; the search then stops.
 extern bool search_settled;
-extern int64_t node_limit;         // the running search stops at its next poll past this many nodes; 0: none
+extern int64_t node_limit;         // the running search stops at its next poll past this many nodes; 0: none; run_search sets it
 
 // Sets up FEN/EPD text (nullptr: the start position) as a new root to search: the board, with
 // the transposition and pawn tables emptied (unless FLAG_KEEP_TABLES), the killers, the deeper
@@ -223,5 +225,21 @@ struct DepthStats {
 // test run) the engine's own search ends early once search_settled, and pv row 0 holds a move
 // of the position from the start.
 int iterate(int max_depth, int mode, DepthStats* depth_stats);
+
+// ---------------------------------------------------------------- the search entry
+
+// What one search is asked for.
+struct Limits {
+  int depth;           // the deepest iteration
+  int64_t nodes;       // stop at the first poll past this many nodes, once a depth is complete; 0: no limit
+  int64_t started_ms;  // clock_ms() when the engine's clock started (its turn began); 0: as the search starts
+};
+
+// The one way into a search, for play, pondering, analysis, UCI go, the benchmark and the test
+// runs: the position on the board is the root; its counters are cleared, the engine's clock
+// starts, and the root is searched under `limits` as `mode` (a frame::STATE_* value) until a
+// limit, the clock or the input stops it. depth_stats, when given, is filled as the depths
+// complete. Returns the score; pv row 0 holds the move.
+int run_search(const Limits& limits, int mode, DepthStats* depth_stats);
 
 }  // namespace search

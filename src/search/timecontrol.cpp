@@ -28,12 +28,6 @@ constexpr int32_t FIXED_MARGIN_SHARE = 50;
 
 constexpr int64_t MS_PER_CS = 10;
 
-int64_t now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // When the clock of the running search started and when it must stop, to the millisecond.
 int64_t clock_started_ms = 0;
 int64_t deadline_ms = 0;
@@ -116,7 +110,13 @@ int64_t start_ms() {
 
 }  // namespace
 
-uint32_t clock_cs() { return uint32_t(now_ms() / MS_PER_CS); }
+int64_t clock_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+uint32_t clock_cs() { return uint32_t(clock_ms() / MS_PER_CS); }
 
 double elapsed_seconds(uint32_t now, uint32_t then) {
   const uint32_t diff = now > then ? now - then : then - now;
@@ -160,20 +160,20 @@ void set_time_budget() {
   set_deadline(start_ms(), deadline_span(time_settings.allocated));
 }
 
-void start_clock() {
-  start_clock_ms = now_ms();
+void start_clock(int64_t started_ms) {
+  start_clock_ms = started_ms > 0 ? started_ms : clock_ms();
   time_settings.start_time = int32_t(uint32_t(start_clock_ms / MS_PER_CS));
 }
 
 int time_up() {
   // The millisecond deadline stops the search; the hundredth one is there for whoever set it alone.
-  const int64_t now = now_ms();
+  const int64_t now = clock_ms();
   return now >= deadline_ms || uint32_t(now / MS_PER_CS) >= uint32_t(time_settings.deadline) ? 1 : 0;
 }
 
 void ponder_hit_budget() {
   TimeSettings& t = time_settings;
-  const int64_t now = now_ms();
+  const int64_t now = clock_ms();
   observe_clock();
   t.allocated = budget();
   // Under UCI the clock given with "go ponder" is the engine's from the ponderhit on: the time
@@ -187,7 +187,7 @@ void ponder_hit_budget() {
 }
 
 void note_move_sent(const char* move_text) {
-  const int64_t now = now_ms();
+  const int64_t now = clock_ms();
   last_spent = held((now - clock_started_ms) / MS_PER_CS);
   frame::log_printf("time: %s sent %lld ms after its clock started, deadline %lld ms (%+lld ms), lag %d cs.\n",
                     move_text, static_cast<long long>(now - clock_started_ms),

@@ -28,10 +28,9 @@ int do_analyse() {
   frame::saved_command = 0;
   user_move.move = 0;
   analysis_move_line[0] = '\0';
-  search::clear_search_stats();
-  search::start_clock();
+  const int64_t started = search::clock_ms();
   if (init_analysis() == 0) frame::log_printf("init_analysis found no legal moves in current position.\n");
-  search::iterate(frame::settings.max_depth, frame::STATE_ANALYSING, nullptr);
+  search::run_search(search::Limits{frame::settings.max_depth, 0, started}, frame::STATE_ANALYSING, nullptr);
   if (search::max_depth_reached) {
     frame::log_printf("analysis idle.\n");
     fread_input(stdin, user_move);

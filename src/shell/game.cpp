@@ -190,13 +190,13 @@ int computer_move(int ponder_hit) {
   int score = 0;
   bool searched = ponder_hit != 0;  // a search, not the book, found the move
   if (!ponder_hit) {
-    search::clear_search_stats();
-    search::start_clock();
+    // The engine's clock starts with its turn, before the book is looked at.
+    const int64_t started = search::clock_ms();
     search::time_settings.moves_made = moves_since_setup();
-    // Whatever the depth setting, the engine that must move searches at least one ply.
     if (!game_book_probe()) {
-      score = search::iterate(frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth, frame::STATE_THINKING,
-                              nullptr);
+      // Whatever the depth setting, the engine that must move searches at least one ply.
+      const search::Limits limits{frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth, 0, started};
+      score = search::run_search(limits, frame::STATE_THINKING, nullptr);
       searched = true;
     }
   }

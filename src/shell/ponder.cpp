@@ -65,10 +65,8 @@ int do_ponder() {
   // The move as generated: a table move in the pv knows its squares but not its promotion piece.
   expected_move = reply;
 
-  search::clear_search_stats();
-  search::start_clock();
   search::time_settings.moves_made = moves_since_setup();
-  search::iterate(frame::settings.max_depth, frame::STATE_PONDERING, nullptr);
+  search::run_search(search::Limits{frame::settings.max_depth, 0, 0}, frame::STATE_PONDERING, nullptr);
   if (frame::search_state != frame::STATE_PONDERING) return PONDER_HIT;
 
   take_back_move(the_game);

@@ -163,7 +163,6 @@ void send_bestmove(const board::move_entry* best, const board::move_entry* ponde
 int uci_go_command(int) {
   const GoLimits g = read_limits();
   const bool hold = g.infinite || g.ponder;  // the answer waits for stop or ponderhit
-  search::clear_search_stats();
 
   if (board::count_legal_moves(0, nullptr) == 0) {
     std::printf("info depth 0 score %s\n", board::in_check() ? "mate 0" : "cp 0");
@@ -198,12 +197,9 @@ int uci_go_command(int) {
                                                   : search::time_settings.move_time * 10,
              search::time_settings.increment, g.moves_to_go, move_overhead_ms());
 
-  search::node_limit = g.nodes;
   // The moves of the side to move so far: one more at each of its turns, as the policy counts them.
   search::time_settings.moves_made = the_game->count / 2;
-  search::start_clock();
-  search::iterate(depth < 1 ? 1 : depth, state, nullptr);
-  search::node_limit = 0;
+  search::run_search(search::Limits{depth < 1 ? 1 : depth, g.nodes, 0}, state, nullptr);
   // A ponder search that became the engine's own (ponderhit) answers at once.
   if (hold && (frame::search_state == frame::STATE_PONDERING || frame::search_state == frame::STATE_ANALYSING))
     wait_for_release(frame::search_state);
