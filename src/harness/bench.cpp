@@ -29,6 +29,7 @@ struct SavedState {
   int game_phase, lazy_margin;
   search::SearchStats stats;
   eval::EvalStats eval_stats;
+  search::Limits limits;
   search::TimeSettings time;
 };
 
@@ -40,6 +41,7 @@ void save_state(SavedState& s) {
   s.lazy_margin = eval::lazy_margin;
   s.stats = search::search_stats;
   s.eval_stats = eval::eval_stats;
+  s.limits = search::limits;
   s.time = search::time_settings;
 }
 
@@ -49,6 +51,7 @@ void restore_state(const SavedState& s) {
   eval::lazy_margin = s.lazy_margin;
   search::search_stats = s.stats;
   eval::eval_stats = s.eval_stats;
+  search::limits = s.limits;
   search::time_settings = s.time;
 }
 
@@ -62,7 +65,7 @@ void run_benchmark() {
 
   // The benchmark's own clock: a fixed time per move, whatever time control the game has.
   search::time_defaults();
-  search::time_settings.move_time = BENCH_MOVE_TIME;
+  search::limits.set_move_time_tenths(BENCH_MOVE_TIME);
   clear_test_totals();
   unsigned seconds = 0;
   int searched = 0;
@@ -77,7 +80,9 @@ void run_benchmark() {
     std::snprintf(line, sizeof line, "%s", position);
     search::new_position(line);
     search::DepthStats depth_stats{};
-    search::run_search(search::Limits{BENCH_DEPTH, 0, 0}, frame::STATE_THINKING, &depth_stats);
+    search::Limits limits = search::limits;
+    limits.depth = BENCH_DEPTH;
+    search::run_search(limits, frame::STATE_THINKING, &depth_stats);
     total_plies += uint32_t(depth_stats.depths);
     frame::search_state = frame::STATE_IDLE;
     seconds += unsigned(search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));

@@ -106,8 +106,8 @@ void long_option(int index, const char* argument) {
     case OPT_TIME: {
       // Compared as a double first: a huge value or "nan" does not convert to an int.
       const double tenths = std::atof(argument) * 10;
-      search::time_settings.move_time = tenths >= MAX_MOVE_TIME ? MAX_MOVE_TIME : tenths > 1 ? int(tenths) : 1;
-      frame::log_printf("Time per move: %g s.\n", search::time_settings.move_time / 10.0);
+      search::limits.set_move_time_tenths(tenths >= MAX_MOVE_TIME ? MAX_MOVE_TIME : tenths > 1 ? int(tenths) : 1);
+      frame::log_printf("Time per move: %g s.\n", search::limits.move_time / 10.0);
       break;
     }
     case OPT_VERBOSE:

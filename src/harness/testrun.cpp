@@ -144,10 +144,12 @@ void record_unusable(SuiteRecord& r, long n) {
 bool solve_position(SuiteRecord& r, long n, int depth) {
   if (n >= MAX_POSITIONS) frame::log_printf("WARNING: Maximum test suite size (%d) exceeded.\n", MAX_POSITIONS);
   search::DepthStats depth_stats{};
-  const int64_t started = search::clock_ms();
+  search::Limits limits = search::limits;
+  limits.started_ms = search::clock_ms();
   if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   std::printf("pos: %s \tSolution: %s Avoid: %s\n", board::epd_id, board::epd_bm, board::epd_am);
-  search::run_search(search::Limits{depth, 0, started}, frame::STATE_THINKING, &depth_stats);
+  limits.depth = depth;
+  search::run_search(limits, frame::STATE_THINKING, &depth_stats);
   total_plies += uint32_t(depth_stats.depths);
   frame::search_state = frame::STATE_IDLE;
   search::print_search_stats(
@@ -212,7 +214,7 @@ void eval_test() {
 
 void print_run_header() {
   // Whole seconds as ever; a time with tenths (--time 0.1) shows them.
-  const int tenths = search::time_settings.move_time;
+  const int tenths = search::limits.move_time;
   if (tenths % 10 == 0)
     std::printf("Thinking time per move: %d seconds.\n", tenths / 10);
   else

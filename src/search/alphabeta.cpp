@@ -10,7 +10,6 @@ namespace search {
 
 int null_move_made = 0;                  // set before a null-move search; the next node clears it
 int analysis_root_info[3] = {0, 0, 0};   // published at the root while analysing
-int64_t node_limit = 0;                  // the running search stops at its next poll past this many nodes
 
 InputHook input_hook = [] {};            // reads nothing until the shell installs its reader
 
@@ -48,7 +47,7 @@ void poll() {
       frame::abort_printf("search: unknown state.\n");
   }
   // A node limit, like the clock, lets the first depth complete: there is always a move.
-  if (node_limit && depths_completed > 0 && thinking_nodes() >= node_limit) frame::stop_search = 1;
+  if (limits.nodes && depths_completed > 0 && thinking_nodes() >= limits.nodes) frame::stop_search = 1;
 }
 
 // Step 4: a repetition within the reversible plies, or the fifty-move rule.

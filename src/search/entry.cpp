@@ -4,12 +4,16 @@
 
 namespace search {
 
-int run_search(const Limits& limits, int mode, DepthStats* depth_stats) {
+int run_search(const Limits& given, int mode, DepthStats* depth_stats) {
+  if (&given != &limits) limits = given;
   clear_search_stats();
   start_clock(limits.started_ms);
-  node_limit = limits.nodes;
   const int score = iterate(limits.depth, mode, depth_stats);
-  node_limit = 0;  // a node limit lasts one search
+  // What this search was asked for lasts this search alone; the game's clock stays.
+  limits.move_time_ms = 0;
+  limits.depth = limits.mate = 0;
+  limits.nodes = limits.started_ms = 0;
+  limits.infinite = limits.ponder = false;
   return score;
 }
 

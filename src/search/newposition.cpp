@@ -18,7 +18,7 @@ int new_position(char* text) {
   eval::lazy_margin = eval::INITIAL_LAZY_MARGIN;
   clear_search_stats();
   // A time control holds for the whole game; without one the clock starts afresh.
-  if (time_settings.clock_mode == 0) time_defaults();
+  if (limits.clock_mode == 0) time_defaults();
   return 1;
 }
 

@@ -107,31 +107,70 @@ constexpr int64_t POLL_NODES = 1024;
 // that budget, and with only LOW_CLOCK left it moves at once. The clock never stops a search
 // before a depth is complete and pv row 0 holds a move of the position (root_move_found), so
 // there is always a move.
-struct TimeSettings {
+//
+// The limits come from the front ends, which write the clock only through the setters (their
+// names give the unit the front end speaks); the policy reads them and nothing else does.
+struct Limits {
+  // The clock: a time control, or else a fixed time per move.
+  int32_t clock_mode;         // 1 once a time control is set ("level", a UCI clock): the budget comes from own_clock
+  int32_t own_clock;          // the engine's clock, 1/100 s
+  int32_t opp_clock;          // the opponent's clock, 1/100 s
+  int32_t increment;          // 1/100 s added to the clock with each move
+  int32_t moves_per_control;  // moves in each control ("level"); 0: the whole game is one control
+  int32_t moves_to_go;        // moves left before the next control as the front end counts them; 0: counted here
+  int32_t base_time;          // the clock at the start of each control ("level"), s
   int32_t move_time;          // 1/10 s per move without a time control ("st", --time)
   int32_t move_time_ms;       // ms per move in place of move_time for one search (UCI movetime); 0: none
+  int32_t moves_made;         // the engine's moves in the game so far (the shell's moves_since_setup)
+  // What the search is asked for beyond the clock.
+  int32_t depth;              // the deepest iteration
+  int32_t mate;               // a mate in this many moves is looked for (UCI go mate); 0: none
+  int64_t nodes;              // stop at the first poll past this many nodes, once a depth is complete; 0: no limit
+  int64_t started_ms;         // clock_ms() when the engine's clock started (its turn began); 0: as the search starts
+  bool infinite;              // the search goes on until it is told to stop (analysis, UCI go infinite)
+  bool ponder;                // the search runs on the opponent's time (UCI go ponder)
+
+  // "level MOVES BASE INCREMENT": a time control of `moves` moves (0: the whole game) in
+  // `base_seconds`, the clock set to it, `increment_seconds` added after each move.
+  void set_level(int moves, int base_seconds, int increment_seconds);
+  void set_own_clock_cs(int cs);  // xboard's "time"
+  void set_opp_clock_cs(int cs);  // xboard's "otim"
+  // A UCI clock: the engine's and the opponent's time, the increment, and the moves to go (0:
+  // the rest of the game), in milliseconds as the front end gives them.
+  void set_clock_ms(int64_t own_ms, int64_t opp_ms, int64_t increment_ms, int moves_to_go);
+  // A fixed time per move ("st", --time) in place of any time control.
+  void set_move_time_tenths(int tenths);
+  // A hard limit for the next search alone (UCI movetime), at least a millisecond.
+  void set_movetime_ms(int ms);
+  // The engine's own fixed time per move again, with no time control (a bare UCI go).
+  void drop_time_control();
+  // What the clock gives now, 1/100 s: the engine's clock under a time control, else the time per move.
+  int32_t clock_cs() const;
+};
+
+// The time policy's record of the running search: its budget, its deadline and its polls.
+struct TimeSettings {
   int64_t poll_evals;         // eval_count beyond which the search next polls
   int64_t poll_nodes;         // search_stats.search_nodes beyond which the search next polls
   int32_t start_time;         // clock_cs() when the engine's clock started; start_clock() by run_search
   int32_t deadline;           // clock_cs() value at which the search stops, set with the millisecond one
   int32_t allocated;          // budget of the current search, 1/100 s
-  int32_t increment;          // 1/100 s added to the clock with each move
-  int32_t moves_per_control;  // moves in each control ("level"); 0: the whole game is one control
-  int32_t moves_to_go;        // moves left before the next control as the front end counts them; 0: counted here
-  int32_t moves_made;         // the engine's moves in the game so far; the shell fills it before each search
-  int32_t base_time;          // s
-  int32_t own_clock;          // 1/100 s
-  int32_t opp_clock;          // 1/100 s
-  int32_t clock_mode;         // 1 once a time control ("level") is set: the budget comes from own_clock
 };
 
 constexpr int SUDDEN_DEATH_MOVES = 32;  // moves still to play assumed when the whole game is one control
 constexpr int32_t LOW_CLOCK = 5;        // 1/100 s: with no more on the clock the engine moves at once
 
-extern TimeSettings time_settings;  // time control of the game and budget of the running search
+// The game's clock, and while a search runs its limits. The front ends start from a copy, set
+// what they were told and hand it to run_search, which puts it here: the clock ("level",
+// "time", "st", a UCI clock) holds for the game, the rest (movetime, depth, nodes, ...) for
+// that search alone.
+extern Limits limits;
+extern TimeSettings time_settings;  // budget of the running search
 int64_t clock_ms();  // a monotonic clock, ms
 uint32_t clock_cs();  // the same clock in 1/100 s
 double elapsed_seconds(uint32_t now, uint32_t then);
+// The clock and the limits back to a new game's: no time control, the time per move kept (10 s
+// when none was set), and the clock's lag learnt afresh.
 void time_defaults();
 // The moves still to play in the current control: moves_to_go when given, else counted from
 // moves_made and moves_per_control; SUDDEN_DEATH_MOVES for a game in one control.
@@ -201,7 +240,6 @@ extern bool root_move_found;
 // Set when the last completed depth of the engine's own search in play settles the move: a
 // forced mate within the depth searched, or only one legal move; the search then stops.
 extern bool search_settled;
-extern int64_t node_limit;         // the running search stops at its next poll past this many nodes; 0: none; run_search sets it
 
 // Sets up FEN/EPD text (nullptr: the start position) as a new root to search: the board, with
 // the transposition and pawn tables emptied (unless FLAG_KEEP_TABLES), the killers, the deeper
@@ -228,17 +266,11 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats);
 
 // ---------------------------------------------------------------- the search entry
 
-// What one search is asked for.
-struct Limits {
-  int depth;           // the deepest iteration
-  int64_t nodes;       // stop at the first poll past this many nodes, once a depth is complete; 0: no limit
-  int64_t started_ms;  // clock_ms() when the engine's clock started (its turn began); 0: as the search starts
-};
-
 // The one way into a search, for play, pondering, analysis, UCI go, the benchmark and the test
 // runs: the position on the board is the root; its counters are cleared, the engine's clock
 // starts, and the root is searched under `limits` as `mode` (a frame::STATE_* value) until a
-// limit, the clock or the input stops it. depth_stats, when given, is filled as the depths
+// limit, the clock or the input stops it; `limits` become search::limits, all but the clock
+// lasting this search alone. depth_stats, when given, is filled as the depths
 // complete. Returns the score; pv row 0 holds the move.
 int run_search(const Limits& limits, int mode, DepthStats* depth_stats);
 

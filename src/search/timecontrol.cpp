@@ -9,7 +9,8 @@
 
 namespace search {
 
-TimeSettings time_settings;  // time control of the game and budget of the running search
+Limits limits;               // the game's clock, and while a search runs its limits
+TimeSettings time_settings;  // budget of the running search
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr int32_t FIXED_MARGIN = 5;
 constexpr int32_t FIXED_MARGIN_SHARE = 50;
 
 constexpr int64_t MS_PER_CS = 10;
+constexpr int64_t CS_PER_TENTH = 10;
+constexpr int64_t CS_PER_SECOND = 100;
 
 // When the clock of the running search started and when it must stop, to the millisecond.
 int64_t clock_started_ms = 0;
@@ -49,18 +52,18 @@ int32_t held(int64_t b) { return int32_t(b < 0 ? 0 : b > MAX_BUDGET ? MAX_BUDGET
 // The hard limit of a fixed time per move, in 1/100 s.
 int32_t fixed_limit() {
   // A movetime comes with the front end's own margin taken off (UCI's Move Overhead).
-  if (time_settings.move_time_ms > 0) {
-    const int64_t limit = time_settings.move_time_ms / MS_PER_CS;
+  if (limits.move_time_ms > 0) {
+    const int64_t limit = limits.move_time_ms / MS_PER_CS;
     return held(limit - limit / FIXED_MARGIN_SHARE);
   }
-  const int64_t limit = int64_t(time_settings.move_time) * 10;  // tenths to hundredths
+  const int64_t limit = int64_t(limits.move_time) * CS_PER_TENTH;
   return held(limit - FIXED_MARGIN - limit / FIXED_MARGIN_SHARE);
 }
 
 // The clock the front end reports now against the one at the engine's last move: what it lost
 // beyond the time the engine spent is the lag. A new control (the clock grew) tells nothing.
 void observe_clock() {
-  const TimeSettings& t = time_settings;
+  const Limits& t = limits;
   if (t.clock_mode && last_clock >= 0 && t.moves_made == last_moves_made + 1) {
     const int64_t lost = int64_t(last_clock) - t.own_clock + t.increment;
     if (lost >= 0) {
@@ -74,7 +77,7 @@ void observe_clock() {
 
 // The budget, worked out in 64 bits from whatever the clock commands stored.
 int32_t budget() {
-  const TimeSettings& t = time_settings;
+  const Limits& t = limits;
   if (t.clock_mode == 0) return fixed_limit();
   return held(t.own_clock / moves_left_in_control() + int64_t(t.increment) * INCREMENT_PERCENT / 100 - move_lag);
 }
@@ -82,14 +85,14 @@ int32_t budget() {
 // The longest a search may run under a time control: half the clock the lag leaves, nothing
 // when that is low.
 int32_t clock_cap() {
-  const int64_t clock = int64_t(time_settings.own_clock) - move_lag;
+  const int64_t clock = int64_t(limits.own_clock) - move_lag;
   return clock <= LOW_CLOCK ? 0 : int32_t(clock / 2);
 }
 
 // How long from the start of its clock the search may run with `allocated`.
 int32_t deadline_span(int64_t allocated) {
   const int32_t span = held(allocated);
-  if (time_settings.clock_mode == 0) return span < fixed_limit() ? span : fixed_limit();
+  if (limits.clock_mode == 0) return span < fixed_limit() ? span : fixed_limit();
   const int32_t cap = clock_cap();
   return span < cap ? span : cap;
 }
@@ -110,6 +113,46 @@ int64_t start_ms() {
 
 }  // namespace
 
+void Limits::set_level(int moves, int base_seconds, int increment_seconds) {
+  moves_per_control = moves;
+  increment = increment_seconds > INT32_MAX / CS_PER_SECOND ? INT32_MAX : int32_t(increment_seconds * CS_PER_SECOND);
+  clock_mode = 1;
+  base_time = base_seconds;
+  own_clock = int32_t(base_seconds * CS_PER_SECOND);
+}
+
+void Limits::set_own_clock_cs(int cs) { own_clock = cs; }
+
+void Limits::set_opp_clock_cs(int cs) { opp_clock = cs; }
+
+void Limits::set_clock_ms(int64_t own_ms, int64_t opp_ms, int64_t increment_ms, int to_go) {
+  // The front end counts the moves to go; without them the clock is the rest of the game.
+  clock_mode = 1;
+  own_clock = int32_t(own_ms / MS_PER_CS);
+  opp_clock = int32_t(opp_ms / MS_PER_CS);
+  increment = int32_t(increment_ms / MS_PER_CS);
+  moves_per_control = 0;
+  moves_to_go = to_go;
+}
+
+void Limits::set_move_time_tenths(int tenths) {
+  move_time = tenths;
+  clock_mode = 0;
+}
+
+void Limits::set_movetime_ms(int ms) {
+  // The engine's own time per move stays for the searches after this one.
+  clock_mode = 0;
+  move_time_ms = ms > 0 ? ms : 1;
+}
+
+void Limits::drop_time_control() { clock_mode = 0; }
+
+int32_t Limits::clock_cs() const {
+  if (clock_mode) return own_clock;
+  return move_time_ms ? int32_t(move_time_ms / MS_PER_CS) : int32_t(move_time * CS_PER_TENTH);
+}
+
 int64_t clock_ms() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -124,15 +167,11 @@ double elapsed_seconds(uint32_t now, uint32_t then) {
 }
 
 void time_defaults() {
-  TimeSettings& t = time_settings;
+  Limits& t = limits;
   if (t.move_time == 0) t.move_time = DEFAULT_MOVE_TIME;
   t.move_time_ms = 0;
   t.base_time = DEFAULT_BASE_TIME;
-  t.poll_evals = 0;
-  t.poll_nodes = 0;
-  t.start_time = 0;
-  t.deadline = 0;
-  t.allocated = 0;
+  time_settings = TimeSettings{};
   t.increment = 0;
   t.moves_per_control = 0;
   t.moves_to_go = 0;
@@ -146,7 +185,7 @@ void time_defaults() {
 }
 
 int moves_left_in_control() {
-  const TimeSettings& t = time_settings;
+  const Limits& t = limits;
   if (t.moves_to_go > 0) return t.moves_to_go;
   if (t.moves_per_control <= 0) return SUDDEN_DEATH_MOVES;
   const int made = t.moves_made > 0 ? t.moves_made : 0;

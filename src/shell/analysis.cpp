@@ -28,9 +28,13 @@ int do_analyse() {
   frame::saved_command = 0;
   user_move.move = 0;
   analysis_move_line[0] = '\0';
-  const int64_t started = search::clock_ms();
+  search::Limits limits = search::limits;
+  limits.started_ms = search::clock_ms();
   if (init_analysis() == 0) frame::log_printf("init_analysis found no legal moves in current position.\n");
-  search::run_search(search::Limits{frame::settings.max_depth, 0, started}, frame::STATE_ANALYSING, nullptr);
+  limits.depth = frame::settings.max_depth;
+  limits.infinite = true;
+  limits.ponder = false;
+  search::run_search(limits, frame::STATE_ANALYSING, nullptr);
   if (search::max_depth_reached) {
     frame::log_printf("analysis idle.\n");
     fread_input(stdin, user_move);

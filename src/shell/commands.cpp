@@ -313,13 +313,15 @@ int nopost_command(int) {
 
 int otim_command(int) {
   const char* p = arguments();
-  next_int(p, search::time_settings.opp_clock);
+  int centiseconds = 0;
+  if (next_int(p, centiseconds)) search::limits.set_opp_clock_cs(centiseconds);
   return 1;
 }
 
 int time_command(int) {
   const char* p = arguments();
-  next_int(p, search::time_settings.own_clock);
+  int centiseconds = 0;
+  if (next_int(p, centiseconds)) search::limits.set_own_clock_cs(centiseconds);
   return 1;
 }
 
@@ -330,13 +332,8 @@ int level_command(int) {
   if (!next_int(p, moves) || !next_base_time(p, base_seconds) || !next_int(p, increment) || moves < 0 ||
       increment < 0)
     return execution_failed();
-  search::TimeSettings& t = search::time_settings;
-  t.moves_per_control = moves;
-  t.increment = increment > INT32_MAX / 100 ? INT32_MAX : increment * 100;  // seconds to hundredths
+  search::limits.set_level(moves, base_seconds, increment);
   frame::log_printf("Set up %d %d match.\n", base_seconds / 60, increment);
-  t.clock_mode = 1;
-  t.base_time = base_seconds;
-  t.own_clock = base_seconds * 100;
   return 1;
 }
 
@@ -493,10 +490,8 @@ int st_command(int) {
   const double seconds = next_word(p, word, sizeof word) ? std::strtod(word, &end) : 0;
   // In tenths, the unit of a fixed time per move; the most --time takes.
   if (!(seconds > 0) || *end || seconds > MAX_MOVE_SECONDS) return execution_failed();
-  search::TimeSettings& t = search::time_settings;
-  t.move_time = seconds * 10 < 1 ? 1 : int(seconds * 10 + 0.5);
-  t.clock_mode = 0;  // a fixed time per move replaces a time control
-  frame::log_printf("Time per move: %g s.\n", t.move_time / 10.0);
+  search::limits.set_move_time_tenths(seconds * 10 < 1 ? 1 : int(seconds * 10 + 0.5));
+  frame::log_printf("Time per move: %g s.\n", search::limits.move_time / 10.0);
   return 1;
 }
 

@@ -191,11 +191,12 @@ int computer_move(int ponder_hit) {
   bool searched = ponder_hit != 0;  // a search, not the book, found the move
   if (!ponder_hit) {
     // The engine's clock starts with its turn, before the book is looked at.
-    const int64_t started = search::clock_ms();
-    search::time_settings.moves_made = moves_since_setup();
+    search::Limits limits = search::limits;
+    limits.started_ms = search::clock_ms();
+    limits.moves_made = moves_since_setup();
     if (!game_book_probe()) {
       // Whatever the depth setting, the engine that must move searches at least one ply.
-      const search::Limits limits{frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth, 0, started};
+      limits.depth = frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth;
       score = search::run_search(limits, frame::STATE_THINKING, nullptr);
       searched = true;
     }

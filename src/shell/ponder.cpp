@@ -65,8 +65,13 @@ int do_ponder() {
   // The move as generated: a table move in the pv knows its squares but not its promotion piece.
   expected_move = reply;
 
-  search::time_settings.moves_made = moves_since_setup();
-  search::run_search(search::Limits{frame::settings.max_depth, 0, 0}, frame::STATE_PONDERING, nullptr);
+  search::Limits limits = search::limits;
+  limits.started_ms = 0;
+  limits.moves_made = moves_since_setup();
+  limits.depth = frame::settings.max_depth;
+  limits.ponder = true;
+  limits.infinite = false;
+  search::run_search(limits, frame::STATE_PONDERING, nullptr);
   if (frame::search_state != frame::STATE_PONDERING) return PONDER_HIT;
 
   take_back_move(the_game);

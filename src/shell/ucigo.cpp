@@ -16,7 +16,6 @@ namespace shell {
 namespace {
 
 constexpr int NOT_GIVEN = -1;
-constexpr int MS_PER_CS = 10;
 
 // What a go command asks for; times in milliseconds, NOT_GIVEN where the command is silent.
 struct GoLimits {
@@ -97,33 +96,24 @@ GoLimits read_limits() {
   return g;
 }
 
-// Fills the time record for the policy from the limits; the state the search runs in.
-int set_clock(const GoLimits& g) {
-  search::TimeSettings& t = search::time_settings;
+// Sets the clock of `limits` from the go command's; the state the search runs in.
+int set_clock(const GoLimits& g, search::Limits& limits) {
   const int side = board::turn == board::WHITE ? 0 : 1;
   const int overhead = move_overhead_ms();
   if (g.move_time != NOT_GIVEN) {
-    const int ms = g.move_time > overhead ? g.move_time - overhead : 0;
     // A hard limit to the millisecond for this search; the engine's own time per move stays.
-    t.clock_mode = 0;
-    t.move_time_ms = ms > 0 ? ms : 1;
+    limits.set_movetime_ms(g.move_time > overhead ? g.move_time - overhead : 0);
     return frame::STATE_THINKING;
   }
   if (g.time[side] != NOT_GIVEN) {
-    // The front end counts the moves to go; without them the clock is the rest of the game.
-    const int ms = g.time[side] > overhead ? g.time[side] - overhead : 0;
-    t.clock_mode = 1;
-    t.own_clock = ms / MS_PER_CS;
-    t.opp_clock = g.time[1 - side] != NOT_GIVEN ? g.time[1 - side] / MS_PER_CS : t.own_clock;
-    t.increment = g.increment[side] / MS_PER_CS;
-    t.moves_per_control = 0;
-    t.moves_to_go = g.moves_to_go;
+    const int own = g.time[side] > overhead ? g.time[side] - overhead : 0;
+    limits.set_clock_ms(own, g.time[1 - side] != NOT_GIVEN ? g.time[1 - side] : own, g.increment[side], g.moves_to_go);
     return frame::STATE_THINKING;
   }
   // No clock: a depth, node or mate limit searches until it is reached; a bare go takes the
   // engine's own time per move.
   if (g.depth || g.nodes || g.mate) return frame::STATE_ANALYSING;
-  t.clock_mode = 0;
+  limits.drop_time_control();
   return frame::STATE_THINKING;
 }
 
@@ -183,7 +173,8 @@ int uci_go_command(int) {
     return 1;
   }
 
-  int state = set_clock(g);
+  search::Limits limits = search::limits;
+  int state = set_clock(g, limits);
   if (g.infinite) state = frame::STATE_ANALYSING;
   if (g.ponder) state = frame::STATE_PONDERING;  // the clock given applies from the ponderhit
   int depth = g.depth ? g.depth : frame::settings.max_depth;
@@ -192,21 +183,21 @@ int uci_go_command(int) {
   if (uci_debug)
     uci_info("go: depth %d, %s, clock %d cs, increment %d cs, moves to go %d, overhead %d ms", depth,
              state == frame::STATE_THINKING ? "thinking" : state == frame::STATE_PONDERING ? "pondering" : "no clock",
-             search::time_settings.clock_mode      ? search::time_settings.own_clock
-             : search::time_settings.move_time_ms ? search::time_settings.move_time_ms / MS_PER_CS
-                                                  : search::time_settings.move_time * 10,
-             search::time_settings.increment, g.moves_to_go, move_overhead_ms());
+             limits.clock_cs(), limits.increment, g.moves_to_go, move_overhead_ms());
 
-  // The moves of the side to move so far: one more at each of its turns, as the policy counts them.
-  search::time_settings.moves_made = the_game->count / 2;
-  search::run_search(search::Limits{depth < 1 ? 1 : depth, g.nodes, 0}, state, nullptr);
+  limits.moves_made = moves_since_setup();
+  limits.depth = depth < 1 ? 1 : depth;
+  limits.nodes = g.nodes;
+  limits.mate = g.mate;
+  limits.infinite = g.infinite;
+  limits.ponder = g.ponder;
+  search::run_search(limits, state, nullptr);
   // A ponder search that became the engine's own (ponderhit) answers at once.
   if (hold && (frame::search_state == frame::STATE_PONDERING || frame::search_state == frame::STATE_ANALYSING))
     wait_for_release(frame::search_state);
   // The engine's own move, under its clock (a ponder search that ended with stop is no move).
   const bool own_move = frame::search_state == frame::STATE_THINKING;
   frame::search_state = frame::STATE_IDLE;
-  search::time_settings.move_time_ms = 0;  // a movetime lasts one search
 
   board::move_entry line[2];
   const int legal = search::legal_pv(line, 2);

@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (strnlen(s.test_file, sizeof s.test_file) == sizeof s.test_file) fuzz::fail("test file name not ended");
   if (s.test_mode < frame::TEST_NONE || s.test_mode > frame::TEST_BENCH) fuzz::fail("test mode out of range");
   if (s.hash_exponent < 0) fuzz::fail("negative table exponent");
-  if (search::time_settings.move_time < 0) fuzz::fail("negative time per move");
+  if (search::limits.move_time < 0) fuzz::fail("negative time per move");
   return 0;
 }

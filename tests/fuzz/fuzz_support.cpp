@@ -120,6 +120,7 @@ void reset_engine() {
   frame::saved_command = 0;
   shell::input_pending = 0;
   search::null_move_made = 0;
+  search::limits = search::Limits{};
   search::time_settings = search::TimeSettings{};
   if (book::book_file) std::fclose(book::book_file);
   book::book_file = nullptr;

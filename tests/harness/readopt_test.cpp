@@ -17,7 +17,7 @@ using frame::settings;
 // Runs read_options over a fresh settings record, as start-up does.
 int read(std::vector<std::string> args) {
   frame::set_defaults();
-  search::time_settings.move_time = 0;
+  search::limits.move_time = 0;
   args.insert(args.begin(), "morvelin");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -67,18 +67,18 @@ TEST(ReadOptions, UnknownTestWordIsReported) {
 
 TEST(ReadOptions, NumbersReadAsAtoiAndAtof) {
   EXPECT_EQ(read({"--time", "0.15"}), 1);
-  EXPECT_EQ(search::time_settings.move_time, 1);
+  EXPECT_EQ(search::limits.move_time, 1);
   EXPECT_EQ(read({"--time", "2.5"}), 1);
-  EXPECT_EQ(search::time_settings.move_time, 25);
+  EXPECT_EQ(search::limits.move_time, 25);
   EXPECT_EQ(read({"--time", "soon"}), 1);
-  EXPECT_EQ(search::time_settings.move_time, 1);
+  EXPECT_EQ(search::limits.move_time, 1);
   // Values an int cannot hold: the longest time per move, or the shortest for "nan".
   EXPECT_EQ(read({"--time", "1e30"}), 1);
-  EXPECT_EQ(search::time_settings.move_time, 100000000);
+  EXPECT_EQ(search::limits.move_time, 100000000);
   EXPECT_EQ(read({"--time", "nan"}), 1);
-  EXPECT_EQ(search::time_settings.move_time, 1);
+  EXPECT_EQ(search::limits.move_time, 1);
   EXPECT_EQ(read({"--time", "-1e30"}), 1);
-  EXPECT_EQ(search::time_settings.move_time, 1);
+  EXPECT_EQ(search::limits.move_time, 1);
   EXPECT_EQ(read({"--maxdepth", "7"}), 1);
   EXPECT_EQ(settings.max_depth, 7);
   EXPECT_EQ(read({"--maxdepth=deep"}), 1);

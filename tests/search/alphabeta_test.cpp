@@ -96,11 +96,11 @@ TEST_F(Search, TableCutOffsNeedDepth) {
 
 TEST_F(Search, DeepLinesStayInsideTheTables) {
   prepare("4k3/8/8/8/8/8/8/R3K3 w - -");
-  time_settings.move_time = 3;  // the search stops on time well before depth 200
+  limits.move_time = 3;  // the search stops on time well before depth 200
   const int score = iterate(200, frame::STATE_THINKING, nullptr);
   EXPECT_GT(score, 0);
   EXPECT_EQ(ply, 0);
-  time_settings.move_time = 100;
+  limits.move_time = 100;
 }
 
 }  // namespace

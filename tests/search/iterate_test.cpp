@@ -102,10 +102,10 @@ TEST(Iterate, GamePhaseAndNullMoveFromRootMaterial) {
 TEST(Iterate, FixedDepthVisitsTheSameNodesEveryRun) {
   auto nodes = [] {
     testing_support::setup("r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - - bm Bf5; id BK.12");
-    time_settings.move_time = 10000;
+    limits.move_time = 10000;
     iterate(5, frame::STATE_THINKING, nullptr);
     frame::search_state = frame::STATE_IDLE;
-    time_settings.move_time = 100;
+    limits.move_time = 100;
     return search_stats.search_nodes + search_stats.quies_nodes;
   };
   const int first = nodes();

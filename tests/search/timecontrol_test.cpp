@@ -33,7 +33,7 @@ TEST(TimeControl, AFixedTimePerMoveIsAHardLimit) {
   };
   for (const Case& c : cases) {
     time_defaults();
-    time_settings.move_time = c.move_time;
+    limits.move_time = c.move_time;
     budget_now();
     EXPECT_EQ(time_settings.allocated, c.allocated) << c.move_time;
     EXPECT_EQ(deadline_span(), c.allocated) << "the search stops at the limit, not at twice it";
@@ -42,17 +42,17 @@ TEST(TimeControl, AFixedTimePerMoveIsAHardLimit) {
   // down to nothing left but one depth.
   for (const Case& c : {Case{3000, 294}, Case{250, 25}, Case{40, 4}, Case{9, 0}}) {
     time_defaults();
-    time_settings.move_time_ms = c.move_time;
+    limits.move_time_ms = c.move_time;
     budget_now();
     EXPECT_EQ(time_settings.allocated, c.allocated) << c.move_time << " ms";
     EXPECT_EQ(deadline_span(), c.allocated) << c.move_time << " ms";
   }
   time_defaults();
-  EXPECT_EQ(time_settings.move_time_ms, 0) << "a new game forgets it";
-  time_settings.move_time = 100;
+  EXPECT_EQ(limits.move_time_ms, 0) << "a new game forgets it";
+  limits.move_time = 100;
   time_defaults();
-  EXPECT_EQ(time_settings.own_clock, 30000);
-  EXPECT_EQ(time_settings.base_time, 300);
+  EXPECT_EQ(limits.own_clock, 30000);
+  EXPECT_EQ(limits.base_time, 300);
 }
 
 TEST(TimeControl, BudgetUnderATimeControl) {
@@ -72,12 +72,12 @@ TEST(TimeControl, BudgetUnderATimeControl) {
   };
   for (const Case& c : cases) {
     time_defaults();
-    time_settings.clock_mode = 1;
-    time_settings.moves_per_control = c.moves;
-    time_settings.moves_made = c.made;
-    time_settings.moves_to_go = c.to_go;
-    time_settings.own_clock = c.own_clock;
-    time_settings.increment = c.increment;
+    limits.clock_mode = 1;
+    limits.moves_per_control = c.moves;
+    limits.moves_made = c.made;
+    limits.moves_to_go = c.to_go;
+    limits.own_clock = c.own_clock;
+    limits.increment = c.increment;
     budget_now();
     EXPECT_EQ(time_settings.allocated, c.allocated) << c.own_clock << " " << c.made;
     EXPECT_EQ(deadline_span(), c.span) << c.own_clock << " " << c.made;
@@ -100,25 +100,25 @@ TEST(TimeControl, ClocksOutOfAllReasonGiveABoundedBudget) {
   };
   for (const Case& c : cases) {
     time_defaults();
-    time_settings.clock_mode = c.mode;
-    time_settings.moves_per_control = c.moves;
-    time_settings.own_clock = c.own_clock;
-    time_settings.increment = c.increment;
-    time_settings.move_time = c.move_time;
+    limits.clock_mode = c.mode;
+    limits.moves_per_control = c.moves;
+    limits.own_clock = c.own_clock;
+    limits.increment = c.increment;
+    limits.move_time = c.move_time;
     budget_now();
     EXPECT_EQ(time_settings.allocated, c.allocated) << c.own_clock << " " << c.increment;
     const int span = deadline_span();
     EXPECT_GE(span, -2) << c.own_clock;
     EXPECT_LE(int64_t(span), int64_t(2) * most + 2) << c.own_clock;
   }
-  time_settings.move_time = 100;
+  limits.move_time = 100;
   time_defaults();
 }
 
 TEST(TimeControl, TheClocksLagCountsInTheBudget) {
   // Each move the front end reports a clock; what it lost beyond the engine's own time is lag.
   time_defaults();
-  time_settings.clock_mode = 1;
+  limits.clock_mode = 1;
   frame::search_state = frame::STATE_THINKING;
   struct Step {
     int moves_made, own_clock, allocated;
@@ -131,8 +131,8 @@ TEST(TimeControl, TheClocksLagCountsInTheBudget) {
       {10, 8000, 75},   // nothing lost: 200 falls to 175
   };
   for (const Step& st : steps) {
-    time_settings.own_clock = st.own_clock;
-    time_settings.moves_made = st.moves_made;
+    limits.own_clock = st.own_clock;
+    limits.moves_made = st.moves_made;
     budget_now();
     EXPECT_EQ(time_settings.allocated, st.allocated) << st.own_clock;
     note_move_sent("e2e4");  // at once

@@ -73,7 +73,7 @@ TEST_F(CommandTest, PingAnswersPong) {
 }
 
 TEST_F(CommandTest, LevelTimeAndOtim) {
-  const auto& t = search::time_settings;
+  const auto& t = search::limits;
   EXPECT_EQ(run("level 40 5 0").result, 1);
   EXPECT_EQ(t.own_clock, 30000);
   EXPECT_EQ(t.base_time, 300);
@@ -98,13 +98,13 @@ TEST_F(CommandTest, LevelTimeAndOtim) {
 
 TEST_F(CommandTest, IncompleteLevelIsRefusedAndChangesNothing) {
   run("level 40 5 0");
-  const search::TimeSettings before = search::time_settings;
+  const search::Limits before = search::limits;
   for (const char* line : {"level", "level 40", "level 40 5", "level 40 x 0", "level 40 5:xx 0", "level -1 5 0",
                            "level 40 99999999 0"}) {
     const Reply r = run(line);
     EXPECT_EQ(r.result, -1) << line;
     EXPECT_EQ(r.err, std::string("Error (executing command failed): ") + line + "\n\n") << line;
-    EXPECT_EQ(std::memcmp(&before, &search::time_settings, sizeof before), 0) << line;
+    EXPECT_EQ(std::memcmp(&before, &search::limits, sizeof before), 0) << line;
   }
 }
 
@@ -267,11 +267,11 @@ TEST_F(CommandTest, SetboardKeepsALevelControlAndNewDropsIt) {
   run("level 40 5 0");
   run("time 12345");
   run("setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
-  EXPECT_EQ(search::time_settings.own_clock, 12345);
-  EXPECT_EQ(search::time_settings.clock_mode, 1);
+  EXPECT_EQ(search::limits.own_clock, 12345);
+  EXPECT_EQ(search::limits.clock_mode, 1);
   run("new");
-  EXPECT_EQ(search::time_settings.clock_mode, 0);
-  EXPECT_EQ(search::time_settings.own_clock, 30000);
+  EXPECT_EQ(search::limits.clock_mode, 0);
+  EXPECT_EQ(search::limits.own_clock, 30000);
 }
 
 TEST_F(CommandTest, BoardDiagram) {
@@ -313,7 +313,7 @@ TEST_F(CommandTest, HelpListsTheCommandsThatWork) {
 }
 
 TEST_F(CommandTest, FixedTimeAndDepthFromTheFrontEnd) {
-  auto& t = search::time_settings;
+  auto& t = search::limits;
   run("level 40 5 0");
   EXPECT_EQ(run("st 2").result, 1);
   EXPECT_EQ(t.move_time, 20);
