@@ -89,14 +89,14 @@ struct pawn_entry {
 };
 static_assert(sizeof(pawn_entry) == 24, "a pawn-table entry is 24 bytes");
 
-constexpr int MIN_PAWN_ENTRIES = 512;  // the smallest pawn table: a failed allocation or "memory" stops there
-extern pawn_entry* ptable;         // cached pawn-structure evaluations, allocated at start-up
+constexpr int MIN_PAWN_ENTRIES = 512;    // the smallest pawn table: a failed allocation or "memory" stops there
+constexpr int START_PAWN_ENTRIES = 8192; // the pawn table the engine starts with
+extern pawn_entry* ptable;         // cached pawn-structure evaluations, from search::allocate_tables
 extern uint32_t ptable_sizemask;   // entries - 1; 0 while no table exists
 
-int init_pawn_table();
 int clear_ptable();
 // Puts `table` (2^n entries from malloc or calloc) in the place of the pawn table, whose old
-// storage is freed, and clears it.
+// storage is freed, and clears it (search::allocate_tables).
 void install_pawn_table(pawn_entry* table, uint32_t entries);
 int ph_probe(Key key, uint32_t* word2, uint32_t* word3);
 int ph_store(Key key, uint32_t word2, uint32_t word3);

@@ -12,30 +12,6 @@ namespace eval {
 pawn_entry* ptable = nullptr;
 uint32_t ptable_sizemask = 0;
 
-namespace {
-
-constexpr int PAWN_ENTRIES = 8192;
-
-}  // namespace
-
-int init_pawn_table() {
-  int entries = PAWN_ENTRIES;
-  pawn_entry* table;
-  while (!(table = static_cast<pawn_entry*>(std::malloc(size_t(entries) * sizeof(pawn_entry))))) {
-    frame::log_printf("Shrinking requested ptable size of %d", entries);
-    entries /= 2;
-    if (entries < MIN_PAWN_ENTRIES) {
-      frame::err_printf("Error shrinking ptable (%d).\n", entries);
-      return -1;
-    }
-  }
-  ptable = table;
-  ptable_sizemask = uint32_t(entries - 1);
-  frame::log_printf("Pawn table: %d bytes (0x%08x entries of size %d), sizemask %08x\n",
-                    entries * int(sizeof(pawn_entry)), entries, int(sizeof(pawn_entry)), ptable_sizemask);
-  return 0;
-}
-
 int clear_ptable() {
   if (ptable_sizemask == 0) return 0;
   std::memset(ptable, 0, (size_t(ptable_sizemask) + 1) * sizeof(pawn_entry));

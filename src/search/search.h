@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "eval/eval.h"
+#include "frame/frame.h"
 
 namespace search {
 
@@ -77,15 +79,38 @@ struct tt_entry {
 };
 static_assert(sizeof(tt_entry) == 20, "a transposition-table entry is five 32-bit words");
 
-extern tt_entry* ttable;   // 2^n entries, allocated once at start-up
+extern tt_entry* ttable;   // 2^n entries, from allocate_tables
 extern uint32_t sizemask;  // entries - 1; 0 while no table exists
 
-int init_transref_table(int exponent);
-// Replaces the transposition and pawn tables by the largest (powers of two, the main table from
-// 2^10 to 2^23 entries) that fit `megabytes` together, both empty, and sets
-// settings.hash_exponent. 1 on success; 0, with the old tables kept as they were, when the size
-// is below 1 MB or the memory cannot be had.
-int resize_tables(int megabytes);
+// The sizes the main table may have: 2^MIN_HASH_EXPONENT to 2^MAX_HASH_EXPONENT entries.
+constexpr int MIN_HASH_EXPONENT = 10;
+constexpr int MAX_HASH_EXPONENT = 23;
+// The largest pawn table "memory" and Hash give (1/16 of the memory, at least eval::MIN_PAWN_ENTRIES).
+constexpr size_t MAX_PAWN_ENTRIES = 65536;
+// Megabytes, rounded up, that a main table and a pawn table of these many entries take.
+constexpr int table_megabytes(size_t tt_entries, size_t pawn_entries) {
+  constexpr size_t MB = size_t(1) << 20;
+  return int((tt_entries * sizeof(tt_entry) + pawn_entries * sizeof(eval::pawn_entry) + MB - 1) / MB);
+}
+// The UCI Hash option: by default the tables the engine starts with, at most the largest.
+constexpr int HASH_DEFAULT_MB =
+    table_megabytes(size_t(1) << frame::DEFAULT_HASH_EXPONENT, size_t(eval::START_PAWN_ENTRIES));
+constexpr int HASH_MAX_MB = table_megabytes(size_t(1) << MAX_HASH_EXPONENT, MAX_PAWN_ENTRIES);
+
+// The one way the hash tables get their storage: a main table of 2^exponent entries (0: none;
+// out of range: the default size) and a pawn table of `pawn_entries` (a power of two), both
+// empty, in place of the old ones. With `halve` (start-up), a size that cannot be had is halved
+// until it can, down to the smallest, and an error reported when not even that can be; without
+// it the sizes are had as asked or not at all. True once both are in place; false, with the old
+// tables kept as they were, otherwise.
+bool allocate_tables(int exponent, size_t pawn_entries, bool halve);
+// Replaces the tables by the largest (powers of two, the main table from 2^MIN_HASH_EXPONENT to
+// 2^MAX_HASH_EXPONENT entries) that fit `megabytes` together, for "memory" and Hash, and sets
+// settings.hash_exponent. False, with the old tables kept, when the size is below 1 MB or the
+// memory cannot be had.
+bool resize_tables(int megabytes);
+// Empties the main table, whether in use or not, and the pawn table (UCI's Clear Hash).
+void clear_tables();
 int clear_ttable();
 int tt_probe(Key key, uint32_t* move, int* score, int* depth, uint32_t* bound);
 void tt_store(Key key, uint32_t move, int score, int depth, uint32_t bound);

@@ -59,12 +59,8 @@ int main(int argc, char** argv) {
     frame::err_printf("\nI couldn't fully understand the options.\nType \"quit\" and try \"%s --help\".\n", argv[0]);
 
   board::init_hash_keys();
-  if (frame::settings.hash_exponent == 0) {
-    frame::log_printf("main: Skipping initialization of main hash table.\n");
-  } else if (search::init_transref_table(frame::settings.hash_exponent) == -1) {
-    return -1;
-  }
-  if (eval::init_pawn_table() == -1) return -1;
+  if (frame::settings.hash_exponent == 0) frame::log_printf("main: Skipping initialization of main hash table.\n");
+  if (!search::allocate_tables(frame::settings.hash_exponent, eval::START_PAWN_ENTRIES, true)) return -1;
   if (uci)
     frame::log_printf("Last compiled %s %s with %s, %s system.\n", __DATE__, __TIME__, MORVELIN_COMPILER,
                       platform_name());

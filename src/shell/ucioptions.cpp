@@ -37,9 +37,8 @@ struct Option {
   bool (*apply)(const Value& value);        // takes effect; false when refused (an info string says why)
 };
 
-// Hash: the default reproduces the tables the engine starts with (a 2^18-entry main table).
-constexpr int HASH_DEFAULT_MB = 6;
-constexpr int HASH_MAX_MB = 162;  // the most the tables can use: a 2^23-entry main table
+using search::HASH_DEFAULT_MB;
+using search::HASH_MAX_MB;
 constexpr int OVERHEAD_DEFAULT_MS = 10;
 constexpr int OVERHEAD_MAX_MS = 5000;
 constexpr int FIRST_STRATEGY = 1;  // strategy 0 is not carried out: the choices start at 1
@@ -73,8 +72,7 @@ bool set_hash(const Value& v) {
 }
 
 bool clear_hash(const Value&) {
-  if (search::ttable) std::memset(search::ttable, 0, (size_t(search::sizemask) + 1) * sizeof(search::tt_entry));
-  eval::clear_ptable();
+  search::clear_tables();
   return true;
 }
 

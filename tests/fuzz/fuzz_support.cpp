@@ -106,7 +106,7 @@ void start_engine(int* argc, char*** argv) {
   search::input_hook = shell::poll_input;
   board::init_hash_keys();
   frame::settings.hash_exponent = 10;
-  if (search::init_transref_table(10) != 0 || eval::init_pawn_table() != 0) fail("no hash tables");
+  if (!search::allocate_tables(10, eval::START_PAWN_ENTRIES, true)) fail("no hash tables");
   reset_engine();
 }
 

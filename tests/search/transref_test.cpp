@@ -106,8 +106,7 @@ TEST_F(Transref, SwitchedOffTableAnswersNothingAndIsNotCleared) {
 }
 
 TEST_F(Transref, ExponentRangeAndDefault) {
-  tt_entry* const saved_table = ttable;
-  const uint32_t saved_mask = sizemask;
+  const int saved_exponent = __builtin_ctz(sizemask + 1);
   struct Case {
     int exponent;
     uint32_t mask;
@@ -116,7 +115,7 @@ TEST_F(Transref, ExponentRangeAndDefault) {
   const Case cases[] = {{9, 0x3ffff, true}, {24, 0x3ffff, true}, {10, 0x3ff, false}, {23, 0x7fffff, false}};
   for (const Case& c : cases) {
     const size_t before = testing_support::log_text().size();
-    ASSERT_EQ(init_transref_table(c.exponent), 0);
+    ASSERT_TRUE(allocate_tables(c.exponent, eval::START_PAWN_ENTRIES, true));
     EXPECT_EQ(sizemask, c.mask) << c.exponent;
     const std::string added = testing_support::log_text().substr(before);
     EXPECT_EQ(added.find("transref: init_transref_table - reverting to default size.\n") != std::string::npos,
@@ -126,10 +125,33 @@ TEST_F(Transref, ExponentRangeAndDefault) {
     std::snprintf(line, sizeof line, "transref: ttsize %u bytes (0x%08x entries of size 20), sizemask %08x\n",
                   (c.mask + 1) * 20, c.mask + 1, c.mask);
     EXPECT_NE(added.find(line), std::string::npos) << c.exponent;
-    std::free(ttable);
   }
-  ttable = saved_table;
-  sizemask = saved_mask;
+  ASSERT_TRUE(allocate_tables(saved_exponent, eval::START_PAWN_ENTRIES, true));
+}
+
+// The Hash option's bounds are worked out from the entry sizes: its default gives the start-up
+// main table, its maximum the largest, and a failed size keeps the tables there are.
+TEST_F(Transref, HashBoundsGiveTheTablesTheyStandFor) {
+  const int saved_exponent = __builtin_ctz(sizemask + 1);
+  const int saved_setting = frame::settings.hash_exponent;
+  struct Case {
+    int megabytes;
+    bool done;
+    uint32_t mask;
+  } cases[] = {
+      {HASH_DEFAULT_MB, true, (1u << frame::DEFAULT_HASH_EXPONENT) - 1},
+      {HASH_DEFAULT_MB - 1, true, (1u << (frame::DEFAULT_HASH_EXPONENT - 1)) - 1},
+      {HASH_MAX_MB, true, (1u << MAX_HASH_EXPONENT) - 1},
+      {HASH_MAX_MB - 1, true, (1u << (MAX_HASH_EXPONENT - 1)) - 1},
+      {0, false, (1u << (MAX_HASH_EXPONENT - 1)) - 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resize_tables(c.megabytes), c.done) << c.megabytes;
+    EXPECT_EQ(sizemask, c.mask) << c.megabytes;
+  }
+  EXPECT_EQ(frame::settings.hash_exponent, MAX_HASH_EXPONENT - 1);
+  frame::settings.hash_exponent = saved_setting;
+  ASSERT_TRUE(allocate_tables(saved_exponent, eval::START_PAWN_ENTRIES, true));
 }
 
 TEST(TransrefDeathTest, ShrinksByHalvingWhenMemoryIsShort) {
@@ -148,7 +170,7 @@ TEST(TransrefDeathTest, ShrinksByHalvingWhenMemoryIsShort) {
     const rlim_t limit = rlim_t(pages) * 4096 + (8u << 20);
     const rlimit r{limit, limit};
     if (pages == 0 || setrlimit(RLIMIT_AS, &r) != 0) std::exit(3);
-    if (init_transref_table(20) != 0) std::exit(4);
+    if (!allocate_tables(20, eval::START_PAWN_ENTRIES, true)) std::exit(4);
     if (sizemask != 0x3ffff) std::exit(5);
     const std::string log = testing_support::log_text();
     const size_t first = log.find("transref: Shrinking requested ttable size of 1048576\n");

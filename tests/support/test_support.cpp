@@ -32,8 +32,7 @@ class EngineEnvironment : public ::testing::Environment {
     frame::set_defaults();
     search::input_hook = shell::poll_input;  // the searches read input as the engine's do
     board::init_hash_keys();
-    ASSERT_EQ(search::init_transref_table(16), 0);
-    ASSERT_EQ(eval::init_pawn_table(), 0);
+    ASSERT_TRUE(search::allocate_tables(16, eval::START_PAWN_ENTRIES, true));
     search::new_position(nullptr);
   }
   void TearDown() override {
