@@ -33,13 +33,11 @@ using board::WHITE;
 
 // ---------------------------------------------------------------- arguments
 
-// The text after the command word and its blanks.
-const char* arguments() {
-  const char* p = static_inbuf;
-  while (*p && is_blank(*p)) ++p;
-  while (*p && !is_blank(*p)) ++p;
-  while (*p && is_blank(*p)) ++p;
-  return p;
+// The length of the argument text without the line's end, for the log.
+int logged_length(const char* args) {
+  size_t n = std::strlen(args);
+  while (n > 0 && is_blank(args[n - 1])) --n;
+  return int(n);
 }
 
 // Reads the next word as a decimal number; the target keeps its value when there is none.
@@ -85,7 +83,7 @@ int not_legal_now(int id) {
   return command_failed(command_table[id].name);
 }
 
-int not_implemented(int id) {
+int not_implemented(int id, const char*) {
   command_error = ERR_NOT_IMPLEMENTED;
   return command_failed(command_table[id].name);
 }
@@ -103,39 +101,39 @@ constexpr double MAX_MOVE_SECONDS = 1e7;
 // ---------------------------------------------------------------- the commands, in table order
 
 // A word that is no command, or none at all: the recogniser has set the reason.
-int unknown_command(int) {
+int unknown_command(int, const char*) {
   if (command_error == ERR_NONE) command_error = ERR_UNKNOWN;
   return command_failed("");
 }
 
-int bd_command(int) {
+int bd_command(int, const char*) {
   if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
   return 1;
 }
 
-int list_command(int) {
+int list_command(int, const char*) {
   list_game();
   return 1;
 }
 
-int undo_command(int) {
+int undo_command(int, const char*) {
   take_back_move(the_game);
   return 1;
 }
 
-int edit_command(int) {
+int edit_command(int, const char*) {
   input_pending = 0;  // edit mode reads standard input itself
   return edit_mode();
 }
 
-int switch_command(int) {
+int switch_command(int, const char*) {
   board::computer_color = board::other_colour(board::computer_color);
   std::printf("computer is now playing %s.\n", colour_name_upper(board::computer_color));
   return 1;
 }
 
 // "white" and "black": nothing waits when the engine plays that colour already.
-int colour_command(int id) {
+int colour_command(int id, const char*) {
   const int colour = id == CMD_WHITE ? WHITE : BLACK;
   if (board::computer_color == colour) return 1;
   if (busy()) return 0;
@@ -144,20 +142,20 @@ int colour_command(int id) {
   return 1;
 }
 
-int depth_command(int) {
-  const char* p = arguments();
+int depth_command(int, const char* args) {
+  const char* p = args;
   next_int(p, frame::settings.max_depth);
   frame::log_printf("DEPTH set to: %d\n", frame::settings.max_depth);
   return 1;
 }
 
-int post_command(int) {
+int post_command(int, const char*) {
   frame::settings.flags |= frame::FLAG_POST;
   return 1;
 }
 
 // Waits, with a word in the log, for a running search to end.
-int quit_command(int) {
+int quit_command(int, const char*) {
   if (busy()) {
     frame::log_printf("Will exit after finishing search...\n");
     return 0;
@@ -165,12 +163,12 @@ int quit_command(int) {
   frame::quit_program();
 }
 
-int easy_command(int) {
+int easy_command(int, const char*) {
   frame::settings.flags &= ~frame::FLAG_PONDER;
   return 1;
 }
 
-int hash_command(int id) {
+int hash_command(int id, const char*) {
   if (frame::settings.hash_exponent == 0) {
     frame::log_printf("do_command: ignoring %s command.\n", "hash");
     return not_legal_now(id);
@@ -180,8 +178,8 @@ int hash_command(int id) {
   return 1;
 }
 
-int book_command(int) {
-  const char* p = arguments();
+int book_command(int, const char* args) {
+  const char* p = args;
   char word[128];
   if (!next_word(p, word, sizeof word)) std::strcpy(word, "status");
   if (std::strcmp(word, "admin") == 0) {
@@ -220,19 +218,19 @@ int book_command(int) {
   return 1;
 }
 
-int remove_command(int) {
+int remove_command(int, const char*) {
   frame::log_printf("Undoing two plies.\n");
   take_back_move(the_game);
   take_back_move(the_game);
   return 1;
 }
 
-int force_command(int) {
+int force_command(int, const char*) {
   frame::settings.flags |= frame::FLAG_FORCE;
   return 1;
 }
 
-int new_command(int) {
+int new_command(int, const char*) {
   search::new_position(nullptr);
   search::time_defaults();  // a new game starts without a time control until one is given
   if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
@@ -243,7 +241,7 @@ int new_command(int) {
   return 1;
 }
 
-int go_command(int) {
+int go_command(int, const char*) {
   if (board::turn != board::computer_color) {
     frame::log_printf("setting computer_color to %s.\n", colour_name_upper(board::turn));
     board::computer_color = board::turn;
@@ -255,7 +253,7 @@ int go_command(int) {
   return 1;
 }
 
-int help_command(int) {
+int help_command(int, const char*) {
   static const char* const lines[] = {
       "xboard [Set xboard compatibility]",
       "protover N [Protocol version N: moves as \"move e2e4\" from 2 on, and the feature list]",
@@ -306,27 +304,27 @@ int help_command(int) {
   return 1;
 }
 
-int nopost_command(int) {
+int nopost_command(int, const char*) {
   frame::settings.flags &= ~frame::FLAG_POST;
   return 1;
 }
 
-int otim_command(int) {
-  const char* p = arguments();
+int otim_command(int, const char* args) {
+  const char* p = args;
   int centiseconds = 0;
   if (next_int(p, centiseconds)) search::limits.set_opp_clock_cs(centiseconds);
   return 1;
 }
 
-int time_command(int) {
-  const char* p = arguments();
+int time_command(int, const char* args) {
+  const char* p = args;
   int centiseconds = 0;
   if (next_int(p, centiseconds)) search::limits.set_own_clock_cs(centiseconds);
   return 1;
 }
 
-int level_command(int) {
-  const char* p = arguments();
+int level_command(int, const char* args) {
+  const char* p = args;
   int moves = 0, base_seconds = 0, increment = 0;
   // A partial control would leave a half-changed clock; the whole line is refused instead.
   if (!next_int(p, moves) || !next_base_time(p, base_seconds) || !next_int(p, increment) || moves < 0 ||
@@ -337,8 +335,8 @@ int level_command(int) {
   return 1;
 }
 
-int ponder_command(int) {
-  const char* p = arguments();
+int ponder_command(int, const char* args) {
+  const char* p = args;
   char word[64];
   if (next_word(p, word, sizeof word))
     frame::log_printf("Received ponder command with argument: %s.\n", word);
@@ -347,8 +345,8 @@ int ponder_command(int) {
   return 1;
 }
 
-int setboard_command(int) {
-  const char* text = arguments();
+int setboard_command(int, const char* args) {
+  const char* text = args;
   if (!*text) return execution_failed();
   char why[96];
   if (!board::check_position_text(text, why, sizeof why)) {
@@ -364,18 +362,18 @@ int setboard_command(int) {
 }
 
 // Pondering from the next move on; a ponder search under way carries on as it is.
-int hard_command(int) {
+int hard_command(int, const char*) {
   if (frame::search_state != frame::STATE_PONDERING) frame::settings.flags |= frame::FLAG_PONDER;
   return 1;
 }
 
-int xboard_command(int) {
+int xboard_command(int, const char*) {
   frame::settings.flags |= frame::FLAG_XBOARD | frame::FLAG_POST;
   std::printf("\n");
   return 1;
 }
 
-int bogomips_command(int) {
+int bogomips_command(int, const char*) {
   std::printf("Calculating bogomips number..");
   std::fflush(stdout);
   unsigned long loops = 2, elapsed = 0;
@@ -400,7 +398,7 @@ int bogomips_command(int) {
 // The benchmark keeps the game's position and clock itself, the game record is kept here; play
 // goes on afterwards. A command put aside during the benchmark ("quit" among them) ended it and
 // is carried out now, as after any search.
-int bench_command(int) {
+int bench_command(int, const char*) {
   const GameSnapshot game = save_game();
   const int mode = frame::settings.test_mode;
   frame::settings.test_mode = frame::TEST_BENCH;
@@ -415,7 +413,7 @@ int bench_command(int) {
   return 1;
 }
 
-int analyze_command(int) {
+int analyze_command(int, const char*) {
   frame::search_state = frame::STATE_ANALYSING;
   frame::log_printf("Analysis mode.\n");
   while (do_analyse()) {
@@ -425,26 +423,26 @@ int analyze_command(int) {
   return 1;
 }
 
-int exit_command(int) {
+int exit_command(int, const char*) {
   leave_analysis();
   return 1;
 }
 
 // "?" stops any search, but only the engine's own search has a move to make now.
-int move_now_command(int id) {
+int move_now_command(int id, const char*) {
   frame::stop_search = 1;
   if (frame::search_state != frame::STATE_THINKING) return not_legal_now(id);
   frame::log_printf("move NOW - Stopping search.\n");
   return 1;
 }
 
-int status_command(int) {
+int status_command(int, const char*) {
   print_analysis_status();
   return 1;
 }
 
-int ping_command(int) {
-  const char* p = arguments();
+int ping_command(int, const char* args) {
+  const char* p = args;
   int n = 0;
   if (!next_int(p, n)) {
     frame::log_printf("ping-pong without a number\n");
@@ -457,7 +455,7 @@ int ping_command(int) {
 }
 
 // The protocol's form: each line begins with a blank, and an empty line ends the answer.
-int bk_command(int) {
+int bk_command(int, const char*) {
   book::BookMove moves[board::MAX_MOVES_PER_POSITION];
   int64_t total = 0;
   const int n = book::book_moves(moves, board::MAX_MOVES_PER_POSITION, &total);
@@ -475,7 +473,7 @@ int bk_command(int) {
   return 1;
 }
 
-int hint_command(int) {
+int hint_command(int, const char*) {
   board::move_entry move{};
   if (!hint_move(move)) return 1;
   char text[6];
@@ -483,8 +481,8 @@ int hint_command(int) {
   return 1;
 }
 
-int st_command(int) {
-  const char* p = arguments();
+int st_command(int, const char* args) {
+  const char* p = args;
   char word[32];
   char* end = nullptr;
   const double seconds = next_word(p, word, sizeof word) ? std::strtod(word, &end) : 0;
@@ -495,8 +493,8 @@ int st_command(int) {
   return 1;
 }
 
-int sd_command(int) {
-  const char* p = arguments();
+int sd_command(int, const char* args) {
+  const char* p = args;
   int depth = 0;
   if (!next_int(p, depth) || depth < 1) return execution_failed();
   frame::settings.max_depth = depth;
@@ -504,15 +502,15 @@ int sd_command(int) {
   return 1;
 }
 
-int memory_command(int) {
-  const char* p = arguments();
+int memory_command(int, const char* args) {
+  const char* p = args;
   int megabytes = 0;
   if (!next_int(p, megabytes) || !search::resize_tables(megabytes)) return execution_failed();
   return 1;
 }
 
 // The protocol's settings the engine has no use for: accepted and noted in the log.
-int noted_command(int id) {
+int noted_command(int id, const char* args) {
   const char* note = "";
   switch (id) {
     case CMD_CORES: note = "the engine searches with one thread"; break;
@@ -521,48 +519,48 @@ int noted_command(int id) {
     case CMD_RANDOM: note = "the engine has no random mode; its play varies only through the book"; break;
     default: break;
   }
-  frame::log_printf("%s: %s: %s", command_table[id].name, note, static_inbuf);
+  frame::log_printf("%s: %s: %.*s\n", command_table[id].name, note, logged_length(args), args);
   return 1;
 }
 
-int name_command(int) {
-  const char* p = arguments();
-  frame::log_printf("%s", static_inbuf);
+int name_command(int, const char* args) {
+  const char* p = args;
+  frame::log_printf("name %.*s\n", logged_length(args), args);
   next_word(p, the_game->opponent_name, sizeof the_game->opponent_name);
   return 1;
 }
 
-int rating_command(int) {
-  const char* p = arguments();
-  frame::log_printf("%s", static_inbuf);
+int rating_command(int, const char* args) {
+  const char* p = args;
+  frame::log_printf("rating %.*s\n", logged_length(args), args);
   next_int(p, the_game->engine_rating);
   next_int(p, the_game->opponent_rating);
   return 1;
 }
 
-int fritz_command(int) {
+int fritz_command(int, const char*) {
   frame::settings.flags |= frame::FLAG_XBOARD | frame::FLAG_POST | frame::FLAG_KEEP_TABLES;
   return 1;
 }
 
-int draw_command(int) {
+int draw_command(int, const char*) {
   frame::log_printf("Got draw offer. Auto-declined!\n");
   return 1;
 }
 
-int result_command(int) {
+int result_command(int, const char* args) {
   const Game& g = *the_game;
   const bool engine_white = board::computer_color == WHITE;
-  frame::log_printf("Game ended. %s (%d) - %s (%d): %s", engine_white ? g.engine_name : g.opponent_name,
+  frame::log_printf("Game ended. %s (%d) - %s (%d): %.*s\n", engine_white ? g.engine_name : g.opponent_name,
              engine_white ? g.engine_rating : g.opponent_rating, engine_white ? g.opponent_name : g.engine_name,
-             engine_white ? g.opponent_rating : g.engine_rating, static_inbuf);
+             engine_white ? g.opponent_rating : g.engine_rating, logged_length(args), args);
   if (frame::search_state != frame::STATE_PONDERING) frame::settings.flags &= ~frame::FLAG_PONDER;
   if (frame::search_state == frame::STATE_THINKING || frame::search_state == frame::STATE_PONDERING) frame::stop_search = 1;
   return 1;
 }
 
-int protover_command(int) {
-  const char* p = arguments();
+int protover_command(int, const char* args) {
+  const char* p = args;
   int version = 0;
   next_int(p, version);
   frame::log_printf("Xboard protocol version %d.\n", version);
@@ -576,13 +574,13 @@ int protover_command(int) {
   return 1;
 }
 
-int no_action_command(int) {
-  frame::log_printf("No action taken: %s", static_inbuf);
+int no_action_command(int id, const char* args) {
+  frame::log_printf("No action taken: %s %.*s\n", command_table[id].name, logged_length(args), args);
   return 1;
 }
 
 // Empties both tables; only for a front end that asked with "fritz" to keep them over set-ups.
-int reset_command(int id) {
+int reset_command(int id, const char*) {
   if (!frame::flag(frame::FLAG_KEEP_TABLES)) return not_legal_now(id);
   if (frame::flag(frame::FLAG_TRANSREF)) search::clear_ttable();
   eval::clear_ptable();
@@ -709,7 +707,16 @@ constexpr bool rows_in_id_order() {
 }
 static_assert(rows_in_id_order(), "row n of the command table is command n, without a handler if it never runs");
 
+// The text after the first word of `line` and its blanks.
+const char* arguments_of(const char* line) {
+  while (*line && is_blank(*line)) ++line;
+  while (*line && !is_blank(*line)) ++line;
+  while (*line && is_blank(*line)) ++line;
+  return line;
+}
+
 // Carries out one command, or puts it aside or refuses it, as its row says for the search state.
+// Its line is the one read last: a command put aside is carried out before another is read.
 int run_command(int id) {
   const Command& c = command_table[id > CMD_UNKNOWN && id < COMMAND_COUNT ? id : CMD_UNKNOWN];
   switch (c.when.in[frame::search_state]) {
@@ -717,7 +724,7 @@ int run_command(int id) {
     case REFUSE: return not_legal_now(c.id);
     case RUN: break;
   }
-  return c.run(c.id);
+  return c.run(c.id, arguments_of(frame::flag(frame::FLAG_UCI) ? uci_line : static_inbuf));
 }
 
 }  // namespace

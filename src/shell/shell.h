@@ -46,7 +46,9 @@ struct Command {
   CommandId id;        // its row in command_table
   const char* name;    // the word, read in full or by a prefix
   When when;           // whether it runs, waits or is refused in each search state
-  int (*run)(int id);  // carries it out: 1 done, 0 to wait for the search's end, -1 failed (reply written)
+  // Carries it out on `args`, the line's text after the word: 1 done, 0 to wait for the search's
+  // end, -1 failed (reply written).
+  int (*run)(int id, const char* args);
   uint8_t words = CONSOLE_WORD;  // *_WORD bits: the protocols that know it and how it is read
 };
 extern const Command command_table[COMMAND_COUNT];  // every command, in id order
@@ -203,16 +205,16 @@ extern char uci_line[UCI_LINE_SIZE];  // the UCI command line being carried out,
 extern bool uci_debug;                // "debug on": the engine says more in info strings
 
 // The command handlers of the UCI rows of command_table.
-int uci_command(int id);
-int isready_command(int id);
-int ucinewgame_command(int id);
-int position_command(int id);
-int setoption_command(int id);
-int uci_go_command(int id);
-int stop_command(int id);
-int ponderhit_command(int id);
-int debug_command(int id);
-int register_command(int id);
+int uci_command(int id, const char* args);
+int isready_command(int id, const char* args);
+int ucinewgame_command(int id, const char* args);
+int position_command(int id, const char* args);
+int setoption_command(int id, const char* args);
+int uci_go_command(int id, const char* args);
+int stop_command(int id, const char* args);
+int ponderhit_command(int id, const char* args);
+int debug_command(int id, const char* args);
+int register_command(int id, const char* args);
 // The UCI form of the error replies: an info string; -1.
 int uci_command_failed(const char* name);
 

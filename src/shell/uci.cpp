@@ -141,7 +141,7 @@ void uci_loop() {
 
 // ---------------------------------------------------------------- the small commands
 
-int uci_command(int) {
+int uci_command(int, const char*) {
   if (frame::flag(frame::FLAG_UCI)) {
     print_identity();
     return 1;
@@ -155,12 +155,12 @@ int uci_command(int) {
   uci_loop();
 }
 
-int isready_command(int) {
+int isready_command(int, const char*) {
   std::printf("readyok\n");
   return 1;
 }
 
-int ucinewgame_command(int) {
+int ucinewgame_command(int, const char*) {
   search::new_position(nullptr);
   search::time_defaults();
   if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
@@ -169,12 +169,12 @@ int ucinewgame_command(int) {
   return 1;
 }
 
-int stop_command(int) {
+int stop_command(int, const char*) {
   if (frame::search_state != frame::STATE_IDLE) frame::stop_search = 1;
   return 1;
 }
 
-int ponderhit_command(int) {
+int ponderhit_command(int, const char*) {
   if (frame::search_state != frame::STATE_PONDERING) {
     uci_info("ponderhit ignored: the engine is not pondering");
     return 1;
@@ -184,9 +184,8 @@ int ponderhit_command(int) {
   return 1;
 }
 
-int debug_command(int) {
-  const char* p = uci_line + std::strlen("debug");
-  while (*p && is_blank(*p)) ++p;
+int debug_command(int, const char* args) {
+  const char* p = args;
   if (std::strcmp(p, "on") == 0) {
     uci_debug = true;
   } else if (std::strcmp(p, "off") == 0) {
@@ -199,7 +198,7 @@ int debug_command(int) {
   return 1;
 }
 
-int register_command(int) {
+int register_command(int, const char*) {
   uci_info("Morvelin needs no registration");
   return 1;
 }

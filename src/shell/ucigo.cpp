@@ -59,9 +59,9 @@ bool looks_like_move(const char* w) {
          board::is_file_char(w[2]) && board::is_rank_char(w[3]);
 }
 
-GoLimits read_limits() {
+GoLimits read_limits(const char* args) {
   GoLimits g;
-  const char* p = uci_line + std::strlen("go");
+  const char* p = args;
   char word[64];
   while (next_word(p, word, sizeof word)) {
     int64_t v = 0;
@@ -150,8 +150,8 @@ void send_bestmove(const board::move_entry* best, const board::move_entry* ponde
 
 }  // namespace
 
-int uci_go_command(int) {
-  const GoLimits g = read_limits();
+int uci_go_command(int, const char* args) {
+  const GoLimits g = read_limits(args);
   const bool hold = g.infinite || g.ponder;  // the answer waits for stop or ponderhit
 
   if (board::count_legal_moves(0, nullptr) == 0) {

@@ -247,10 +247,9 @@ bool set_uci_option(const char* name, const char* value) {
   return false;
 }
 
-int setoption_command(int) {
+int setoption_command(int, const char* args) {
   // "setoption name NAME [value VALUE]": the name and the value may hold blanks.
-  const char* p = uci_line + std::strlen("setoption");
-  while (is_blank(*p)) ++p;
+  const char* p = args;
   if (std::strncmp(p, "name", 4) != 0 || !is_blank(p[4])) {
     uci_info("setoption takes: name NAME [value VALUE]");
     return -1;

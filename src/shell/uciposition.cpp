@@ -103,8 +103,8 @@ Refusal try_moves(const char* start, int& stopped) {
 
 void uci_game_at_start() { std::snprintf(uci_start, sizeof uci_start, "%s", STARTPOS); }
 
-int position_command(int) {
-  const char* p = uci_line + std::strlen("position");
+int position_command(int, const char* args) {
+  const char* p = args;
   char w[START_SIZE];
   next_word(p, w, sizeof w);
   char start[START_SIZE];

@@ -238,6 +238,34 @@ TEST_F(CommandTest, NameRatingAndResult) {
   EXPECT_FALSE(frame::flag(frame::FLAG_PONDER));
 }
 
+// A handler works on the argument text it is given, not on the line the reader holds: both
+// protocols' handlers, called on strings with another command's line in the reader.
+TEST_F(CommandTest, HandlersTakeTheirArgumentText) {
+  std::snprintf(shell::static_inbuf, sizeof shell::static_inbuf, "bd\n");
+  std::snprintf(shell::uci_line, sizeof shell::uci_line, "isready");
+  const auto call = [](shell::CommandId id, const char* args) {
+    int result = 0;
+    const std::string out = testing_support::capture_stdout([&] { result = shell::command_table[id].run(id, args); });
+    EXPECT_EQ(result, 1) << shell::command_table[id].name << " " << args;
+    return out;
+  };
+  EXPECT_EQ(call(shell::CMD_PING, "41\n"), "pong 41\n");
+  call(shell::CMD_LEVEL, "40 1:05 3");
+  EXPECT_EQ(search::limits.own_clock, 6500);
+  EXPECT_EQ(search::limits.increment, 300);
+  call(shell::CMD_SD, "7");
+  EXPECT_EQ(frame::settings.max_depth, 7);
+  call(shell::CMD_NAME, "Frog Engine\n");
+  EXPECT_STREQ(shell::the_game->opponent_name, "Frog");
+  call(shell::CMD_POSITION, "startpos moves e2e4 e7e5");
+  EXPECT_EQ(board::turn, board::WHITE);
+  EXPECT_EQ(shell::the_game->count, 2);
+  EXPECT_EQ(call(shell::CMD_DEBUG, "on"), "info string debug on\n");
+  EXPECT_TRUE(shell::uci_debug);
+  call(shell::CMD_DEBUG, "off");
+  search::time_defaults();
+}
+
 TEST_F(CommandTest, SetboardSetsUpOrRefusesKeepingThePosition) {
   frame::settings.flags |= frame::FLAG_XBOARD;
   ASSERT_EQ(run("setboard 4k3/8/8/8/8/8/8/R3K3 b Q - 0 1").result, 1);
