@@ -16,7 +16,7 @@ Settings settings;
 const char* log_file_name = "morv.log";
 
 int search_state = STATE_IDLE;
-int stop_search = 0;
+bool stop_search = false;
 int saved_command = 0;
 
 namespace {

@@ -14,17 +14,30 @@ constexpr const char* ENGINE_NAME = "Morvelin 3.04.pl7 revision 2 QX";
 
 // ---------------------------------------------------------------- settings
 
+// The settings.flags bits. Under each, who sets it and who reads it; every write goes through
+// set_flag, clear_flag and toggle_flag below.
 constexpr unsigned FLAG_TRANSREF = 0x001;     // the main hash table is used
+//   set: defaults; --transref 0 clears, "hash" toggles. read: the table probe and stores, new_position, "reset", run header
 constexpr unsigned FLAG_FULLEVAL = 0x002;     // no lazy exit from the evaluation
+//   set: --fulleval. read: the evaluation and the endgame evaluation
 constexpr unsigned FLAG_KILLERS = 0x004;      // killer moves in the move ordering
+//   set: defaults; --nokiller clears. read: the ordering, the killer table, iterate
 constexpr unsigned FLAG_XBOARD = 0x008;       // XBoard mode: no prompts or diagrams
+//   set: -x, "xboard", "fritz"; UCI mode clears. read: the replies, the diagrams, the thinking lines, the book builder
 constexpr unsigned FLAG_FORCE = 0x010;        // force mode: moves are accepted, not answered
+//   set: "force"; "new" and "go" clear. read: the game loop
 constexpr unsigned FLAG_POST = 0x020;         // thinking lines are shown
+//   set: defaults, "post", "xboard", "fritz", UCI mode; "nopost" clears. read: the thinking lines
 constexpr unsigned FLAG_PONDER = 0x040;       // thinking on the opponent's time
+//   set: defaults, "hard", UCI Ponder; -p, "easy", "result", UCI Ponder clear; "ponder" toggles. read: the game loop, UCI bestmove
 constexpr unsigned FLAG_NULLMOVE = 0x080;     // null-move pruning
+//   set: defaults; --null clears; the game phase (set_game_phase) sets and clears it. read: the search node, run header
 constexpr unsigned FLAG_BOOK = 0x100;         // moves from the opening book
+//   set: defaults, "book", UCI OwnBook; --book off, "book", start-up without a book clear. read: the book probe, UCI go
 constexpr unsigned FLAG_KEEP_TABLES = 0x200;  // a set-up keeps the hash tables (after "fritz")
+//   set: "fritz". read: new_position, "reset"
 constexpr unsigned FLAG_UCI = 0x400;          // UCI mode ("uci", --uci): that protocol for the rest of the run
+//   set: "uci", --uci. read: the readers, the replies, the command dispatcher, the book, the time policy, iterate
 
 constexpr unsigned DEFAULT_FLAGS =
     FLAG_TRANSREF | FLAG_KILLERS | FLAG_POST | FLAG_PONDER | FLAG_NULLMOVE | FLAG_BOOK;
@@ -53,6 +66,9 @@ struct Settings {
 extern Settings settings;  // the engine settings, filled by set_defaults and the options
 void set_defaults();
 inline bool flag(unsigned bit) { return (settings.flags & bit) != 0; }
+inline void set_flag(unsigned bits) { settings.flags |= bits; }
+inline void clear_flag(unsigned bits) { settings.flags &= ~bits; }
+inline void toggle_flag(unsigned bits) { settings.flags ^= bits; }
 
 // ---------------------------------------------------------------- search states
 
@@ -61,9 +77,26 @@ constexpr int STATE_THINKING = 1;
 constexpr int STATE_PONDERING = 2;
 constexpr int STATE_ANALYSING = 3;
 
-extern int search_state;   // STATE_* value: what the engine is doing; picks the input handler at a poll
-extern int stop_search;    // set: the running search returns at its next node
-extern int saved_command;  // id of a command put aside until the search is over, 0 for none
+// STATE_* value: what the engine is doing; picks the input handler at a poll.
+//   set: iterate (the mode it is given); the shell's game, ponder, analysis and UCI go back to
+//   idle after a search; the input handlers (a ponder hit: thinking; "exit": idle).
+//   read: the poll, the command rules, the time policy, the thinking lines, the hint, the book
+extern int search_state;
+// The running search returns at its next node.
+//   set: the poll (the clock, a node limit, a settled ponder hit), the input handlers ("?",
+//   "exit", "result", "stop", a command put aside, the opponent's move while pondering).
+//   cleared: iterate at its start, a UCI answer that waits for stop. read: the search nodes,
+//   iterate, UCI go while it holds its answer
+extern bool stop_search;
+// Id of a command put aside until the search is over, 0 for none.
+//   set: the input handlers while a search runs, the readers for a command that must wait.
+//   cleared and carried out: the game loop, ponder, analysis, "bench". read: UCI go, iterate's log
+extern int saved_command;
+inline void set_search_state(int state) { search_state = state; }
+inline void request_stop() { stop_search = true; }
+inline void clear_stop() { stop_search = false; }
+inline void put_aside(int id) { saved_command = id; }
+inline void clear_saved_command() { saved_command = 0; }
 
 // ---------------------------------------------------------------- where the program lives
 

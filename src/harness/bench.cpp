@@ -84,7 +84,7 @@ void run_benchmark() {
     limits.depth = BENCH_DEPTH;
     search::run_search(limits, frame::STATE_THINKING, &depth_stats);
     total_plies += uint32_t(depth_stats.depths);
-    frame::search_state = frame::STATE_IDLE;
+    frame::set_search_state(frame::STATE_IDLE);
     seconds += unsigned(search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));
     total_knodes +=
         uint32_t((int64_t(search::search_stats.search_nodes) + search::search_stats.quies_nodes) / 1000);

@@ -114,7 +114,7 @@ void long_option(int index, const char* argument) {
       frame::log_printf("verbosity level %s yet ignored.\n", argument);
       break;
     case OPT_FULLEVAL:
-      frame::settings.flags |= frame::FLAG_FULLEVAL;
+      frame::set_flag(frame::FLAG_FULLEVAL);
       frame::log_printf("No lazy evals.\n");
       break;
     case OPT_TRANSREF: {
@@ -122,7 +122,7 @@ void long_option(int index, const char* argument) {
       if (exponent < 1) exponent = 0;
       frame::settings.hash_exponent = exponent;
       if (exponent == 0) {
-        frame::settings.flags &= ~frame::FLAG_TRANSREF;
+        frame::clear_flag(frame::FLAG_TRANSREF);
         frame::log_printf("No transposition table.\n");
       } else {
         frame::log_printf("Readopt: Hash table size: 2 exp(%d)\n", exponent);
@@ -130,11 +130,11 @@ void long_option(int index, const char* argument) {
       break;
     }
     case OPT_NOKILLER:
-      frame::settings.flags &= ~frame::FLAG_KILLERS;
+      frame::clear_flag(frame::FLAG_KILLERS);
       frame::log_printf("No killers.\n");
       break;
     case OPT_NULL:
-      frame::settings.flags &= ~frame::FLAG_NULLMOVE;
+      frame::clear_flag(frame::FLAG_NULLMOVE);
       frame::log_printf("Null move disabled.\n");
       break;
     case OPT_BOOK:
@@ -145,7 +145,8 @@ void long_option(int index, const char* argument) {
       frame::log_printf("bench command\n");
       break;
     case OPT_UCI:
-      frame::settings.flags = (frame::settings.flags | frame::FLAG_UCI | frame::FLAG_POST) & ~frame::FLAG_XBOARD;
+      frame::set_flag(frame::FLAG_UCI | frame::FLAG_POST);
+  frame::clear_flag(frame::FLAG_XBOARD);
       frame::log_printf("UCI mode.\n");
       break;
     default:
@@ -207,11 +208,11 @@ int read_options(int argc, char** argv) {
         print_version();
         std::exit(0);
       case 'p':
-        frame::settings.flags &= ~frame::FLAG_PONDER;
+        frame::clear_flag(frame::FLAG_PONDER);
         frame::log_printf("No pondering allowed\n");
         break;
       case 'x':
-        frame::settings.flags |= frame::FLAG_XBOARD;
+        frame::set_flag(frame::FLAG_XBOARD);
         frame::log_printf("XBoard / WinBoard mode forced.\n");
         break;
       case '?':

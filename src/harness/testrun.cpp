@@ -151,7 +151,7 @@ bool solve_position(SuiteRecord& r, long n, int depth) {
   limits.depth = depth;
   search::run_search(limits, frame::STATE_THINKING, &depth_stats);
   total_plies += uint32_t(depth_stats.depths);
-  frame::search_state = frame::STATE_IDLE;
+  frame::set_search_state(frame::STATE_IDLE);
   search::print_search_stats(
       search::elapsed_seconds(search::clock_cs(), uint32_t(search::time_settings.start_time)));
   const search::SearchStats& s = search::search_stats;

@@ -29,7 +29,7 @@ void poll() {
   time_settings.poll_nodes = search_stats.search_nodes + POLL_NODES;
   switch (frame::search_state) {
     case frame::STATE_THINKING:
-      if (has_move) frame::stop_search = time_up();
+      if (has_move && time_up()) frame::request_stop();
       if (!frame::stop_search) input_hook();
       break;
     case frame::STATE_PONDERING:
@@ -37,7 +37,7 @@ void poll() {
       // The opponent played the expected move: the rest of this search is the engine's own.
       if (frame::search_state == frame::STATE_THINKING) {
         ponder_hit_budget();
-        if (has_move && (time_up() || search_settled)) frame::stop_search = 1;
+        if (has_move && (time_up() || search_settled)) frame::request_stop();
       }
       break;
     case frame::STATE_ANALYSING:
@@ -47,7 +47,7 @@ void poll() {
       frame::abort_printf("search: unknown state.\n");
   }
   // A node limit, like the clock, lets the first depth complete: there is always a move.
-  if (limits.nodes && depths_completed > 0 && thinking_nodes() >= limits.nodes) frame::stop_search = 1;
+  if (limits.nodes && depths_completed > 0 && thinking_nodes() >= limits.nodes) frame::request_stop();
 }
 
 // Step 4: a repetition within the reversible plies, or the fifty-move rule.

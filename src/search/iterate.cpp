@@ -79,14 +79,14 @@ void set_game_phase() {
   const board::ply_state& root = board::ply_states[0];
   const int w = eval::material_value(root.material[0]);
   const int b = eval::material_value(root.material[1]);
-  if (user_nulloption) frame::settings.flags |= FLAG_NULLMOVE;
+  if (user_nulloption) frame::set_flag(FLAG_NULLMOVE);
   if (w >= MIDDLEGAME_MATERIAL || b >= MIDDLEGAME_MATERIAL) {
     eval::game_phase = eval::PHASE_MIDDLEGAME;
     return;
   }
   const bool pawns = (root.material[0] >> 16) || (root.material[1] >> 16);
   eval::game_phase = pawns ? eval::PHASE_PAWN_ENDING : eval::PHASE_PAWNLESS_ENDING;
-  if (w < NULL_MOVE_MATERIAL && b < NULL_MOVE_MATERIAL) frame::settings.flags &= ~FLAG_NULLMOVE;
+  if (w < NULL_MOVE_MATERIAL && b < NULL_MOVE_MATERIAL) frame::clear_flag(FLAG_NULLMOVE);
 }
 
 int iterate(int max_depth, int mode, DepthStats* depth_stats) {
@@ -94,8 +94,8 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   depths_completed = 0;
   root_move_found = false;
   search_settled = false;
-  frame::search_state = mode;
-  frame::stop_search = 0;
+  frame::set_search_state(mode);
+  frame::clear_stop();
   time_settings.poll_evals = eval::eval_stats.eval_count + POLL_EVALS;
   time_settings.poll_nodes = search_stats.search_nodes + POLL_NODES;
   set_time_budget();

@@ -25,7 +25,7 @@ int init_analysis() {
 }
 
 int do_analyse() {
-  frame::saved_command = 0;
+  frame::clear_saved_command();
   user_move.move = 0;
   analysis_move_line[0] = '\0';
   search::Limits limits = search::limits;
@@ -41,10 +41,10 @@ int do_analyse() {
   }
   if (frame::search_state == frame::STATE_IDLE) return 0;
   if (frame::saved_command) {
-    frame::search_state = frame::STATE_IDLE;
+    frame::set_search_state(frame::STATE_IDLE);
     if (do_command(frame::saved_command) != 1) frame::log_printf("do_analyse: saved command %d failed.\n", frame::saved_command);
-    frame::search_state = frame::STATE_ANALYSING;
-    frame::saved_command = 0;
+    frame::set_search_state(frame::STATE_ANALYSING);
+    frame::clear_saved_command();
   }
   if (analysis_move_line[0]) {
     const int san = board::read_san_move(analysis_move_line, user_move);
@@ -61,8 +61,8 @@ int do_analyse() {
 }
 
 void leave_analysis() {
-  frame::search_state = frame::STATE_IDLE;
-  frame::stop_search = 1;
+  frame::set_search_state(frame::STATE_IDLE);
+  frame::request_stop();
   frame::log_printf("Leaving analysis mode.\n");
 }
 

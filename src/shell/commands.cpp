@@ -150,7 +150,7 @@ int depth_command(int, const char* args) {
 }
 
 int post_command(int, const char*) {
-  frame::settings.flags |= frame::FLAG_POST;
+  frame::set_flag(frame::FLAG_POST);
   return 1;
 }
 
@@ -164,7 +164,7 @@ int quit_command(int, const char*) {
 }
 
 int easy_command(int, const char*) {
-  frame::settings.flags &= ~frame::FLAG_PONDER;
+  frame::clear_flag(frame::FLAG_PONDER);
   return 1;
 }
 
@@ -173,7 +173,7 @@ int hash_command(int id, const char*) {
     frame::log_printf("do_command: ignoring %s command.\n", "hash");
     return not_legal_now(id);
   }
-  frame::settings.flags ^= frame::FLAG_TRANSREF;
+  frame::toggle_flag(frame::FLAG_TRANSREF);
   frame::log_printf("do_command: toggled transref bit, now %s.\n", frame::flag(frame::FLAG_TRANSREF) ? "ON" : "OFF");
   return 1;
 }
@@ -202,18 +202,18 @@ int book_command(int, const char* args) {
     board::restore_position(snapshot);
   } else if (std::strcmp(word, "on") == 0) {
     if (book::book_file)
-      frame::settings.flags |= frame::FLAG_BOOK;
+      frame::set_flag(frame::FLAG_BOOK);
     else
       std::printf("No book loaded.\n");
   } else if (std::strcmp(word, "off") == 0) {
-    frame::settings.flags &= ~frame::FLAG_BOOK;
+    frame::clear_flag(frame::FLAG_BOOK);
   } else if (std::strcmp(word, "status") == 0) {
     book::book_status();
   } else if (book::open_book(word, &book::book_file)) {
-    frame::settings.flags |= frame::FLAG_BOOK;
+    frame::set_flag(frame::FLAG_BOOK);
     std::printf("Using book %s.\n", word);
   } else {
-    frame::settings.flags &= ~frame::FLAG_BOOK;
+    frame::clear_flag(frame::FLAG_BOOK);
   }
   return 1;
 }
@@ -226,7 +226,7 @@ int remove_command(int, const char*) {
 }
 
 int force_command(int, const char*) {
-  frame::settings.flags |= frame::FLAG_FORCE;
+  frame::set_flag(frame::FLAG_FORCE);
   return 1;
 }
 
@@ -235,7 +235,7 @@ int new_command(int, const char*) {
   search::time_defaults();  // a new game starts without a time control until one is given
   if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
   frame::settings.max_depth = frame::settings.new_depth;
-  frame::settings.flags &= ~frame::FLAG_FORCE;
+  frame::clear_flag(frame::FLAG_FORCE);
   forget_hint();
   frame::log_printf("NEW game.\n");
   return 1;
@@ -248,7 +248,7 @@ int go_command(int, const char*) {
   }
   if (frame::flag(frame::FLAG_FORCE)) {
     frame::log_printf("Leaving force mode.\n");
-    frame::settings.flags &= ~frame::FLAG_FORCE;
+    frame::clear_flag(frame::FLAG_FORCE);
   }
   return 1;
 }
@@ -305,7 +305,7 @@ int help_command(int, const char*) {
 }
 
 int nopost_command(int, const char*) {
-  frame::settings.flags &= ~frame::FLAG_POST;
+  frame::clear_flag(frame::FLAG_POST);
   return 1;
 }
 
@@ -341,7 +341,7 @@ int ponder_command(int, const char* args) {
   if (next_word(p, word, sizeof word))
     frame::log_printf("Received ponder command with argument: %s.\n", word);
   else
-    frame::settings.flags ^= frame::FLAG_PONDER;
+    frame::toggle_flag(frame::FLAG_PONDER);
   return 1;
 }
 
@@ -363,12 +363,12 @@ int setboard_command(int, const char* args) {
 
 // Pondering from the next move on; a ponder search under way carries on as it is.
 int hard_command(int, const char*) {
-  if (frame::search_state != frame::STATE_PONDERING) frame::settings.flags |= frame::FLAG_PONDER;
+  if (frame::search_state != frame::STATE_PONDERING) frame::set_flag(frame::FLAG_PONDER);
   return 1;
 }
 
 int xboard_command(int, const char*) {
-  frame::settings.flags |= frame::FLAG_XBOARD | frame::FLAG_POST;
+  frame::set_flag(frame::FLAG_XBOARD | frame::FLAG_POST);
   std::printf("\n");
   return 1;
 }
@@ -402,23 +402,23 @@ int bench_command(int, const char*) {
   const GameSnapshot game = save_game();
   const int mode = frame::settings.test_mode;
   frame::settings.test_mode = frame::TEST_BENCH;
-  frame::saved_command = 0;
+  frame::clear_saved_command();
   harness::run_benchmark();
   frame::settings.test_mode = mode;
   restore_game(game);
   if (const int waiting = frame::saved_command) {
-    frame::saved_command = 0;
+    frame::clear_saved_command();
     do_command(waiting);
   }
   return 1;
 }
 
 int analyze_command(int, const char*) {
-  frame::search_state = frame::STATE_ANALYSING;
+  frame::set_search_state(frame::STATE_ANALYSING);
   frame::log_printf("Analysis mode.\n");
   while (do_analyse()) {
   }
-  frame::search_state = frame::STATE_IDLE;
+  frame::set_search_state(frame::STATE_IDLE);
   input_pending = 0;
   return 1;
 }
@@ -430,7 +430,7 @@ int exit_command(int, const char*) {
 
 // "?" stops any search, but only the engine's own search has a move to make now.
 int move_now_command(int id, const char*) {
-  frame::stop_search = 1;
+  frame::request_stop();
   if (frame::search_state != frame::STATE_THINKING) return not_legal_now(id);
   frame::log_printf("move NOW - Stopping search.\n");
   return 1;
@@ -539,7 +539,7 @@ int rating_command(int, const char* args) {
 }
 
 int fritz_command(int, const char*) {
-  frame::settings.flags |= frame::FLAG_XBOARD | frame::FLAG_POST | frame::FLAG_KEEP_TABLES;
+  frame::set_flag(frame::FLAG_XBOARD | frame::FLAG_POST | frame::FLAG_KEEP_TABLES);
   return 1;
 }
 
@@ -554,8 +554,8 @@ int result_command(int, const char* args) {
   frame::log_printf("Game ended. %s (%d) - %s (%d): %.*s\n", engine_white ? g.engine_name : g.opponent_name,
              engine_white ? g.engine_rating : g.opponent_rating, engine_white ? g.opponent_name : g.engine_name,
              engine_white ? g.opponent_rating : g.engine_rating, logged_length(args), args);
-  if (frame::search_state != frame::STATE_PONDERING) frame::settings.flags &= ~frame::FLAG_PONDER;
-  if (frame::search_state == frame::STATE_THINKING || frame::search_state == frame::STATE_PONDERING) frame::stop_search = 1;
+  if (frame::search_state != frame::STATE_PONDERING) frame::clear_flag(frame::FLAG_PONDER);
+  if (frame::search_state == frame::STATE_THINKING || frame::search_state == frame::STATE_PONDERING) frame::request_stop();
   return 1;
 }
 

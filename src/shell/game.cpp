@@ -201,7 +201,7 @@ int computer_move(int ponder_hit) {
       searched = true;
     }
   }
-  frame::search_state = frame::STATE_IDLE;
+  frame::set_search_state(frame::STATE_IDLE);
   board::move_entry best = search::pv[0][0];
   if (!make_user_move(the_game, best)) {
     // No legal move: a search stopped before its first depth has no verdict of its own.
@@ -265,7 +265,7 @@ namespace {
 void run_saved_command() {
   if (!frame::saved_command) return;
   do_command(frame::saved_command);
-  frame::saved_command = 0;
+  frame::clear_saved_command();
 }
 
 // The opponent's move that arrived while the engine pondered; false when it is not legal.

@@ -73,7 +73,7 @@ int fread_input(FILE* stream, board::move_entry& move) {
     const int id = parse_command(static_inbuf);
     const int r = do_command(id);
     if (r == 0) {
-      frame::saved_command = id;
+      frame::put_aside(id);
       return 0;
     }
     if (r == -1) {

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
       frame::log_printf("Using default opening book %s.\n", book::book_name);
     else {
       frame::err_printf("No default book file: %s", book::DEFAULT_BOOK);
-      frame::settings.flags &= ~frame::FLAG_BOOK;
+      frame::clear_flag(frame::FLAG_BOOK);
     }
   }
   std::srand(unsigned(std::time(nullptr)));

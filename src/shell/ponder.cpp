@@ -57,7 +57,7 @@ bool hint_move(board::move_entry& move) {
 
 int do_ponder() {
   expected_move = search::pv[0][1];
-  frame::saved_command = 0;
+  frame::clear_saved_command();
   user_move.move = 0;
   if (expected_move.move == 0) return PONDER_NO_MOVE;
   board::move_entry reply = expected_move;
@@ -75,11 +75,11 @@ int do_ponder() {
   if (frame::search_state != frame::STATE_PONDERING) return PONDER_HIT;
 
   take_back_move(the_game);
-  frame::search_state = frame::STATE_IDLE;
+  frame::set_search_state(frame::STATE_IDLE);
   if (frame::saved_command) {
     const int id = frame::saved_command;
     do_command(id);
-    frame::saved_command = 0;
+    frame::clear_saved_command();
     if (id == CMD_GO) {
       if (user_move.move) frame::err_printf("warning: both move and go received during pondering.\n");
       return PONDER_GO;

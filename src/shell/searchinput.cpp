@@ -66,7 +66,7 @@ bool read_line(FILE* stream, const HandlerTexts& texts) {
     if (frame::settings.test_mode != frame::TEST_NONE)
       input_closed = true;  // nobody will type during this test run
     else
-      frame::stop_search = 1;
+      frame::request_stop();
     return false;
   }
   // Counted in bytes read, not by strlen: a NUL byte in the line would leave input_pending
@@ -93,8 +93,8 @@ int parse_root_move(const char* line, board::move_entry& move) {
 int run_or_put_aside(int id) {
   const int r = do_command(id);
   if (r == 0) {
-    frame::saved_command = id;
-    frame::stop_search = 1;
+    frame::put_aside(id);
+    frame::request_stop();
   }
   return r;
 }
@@ -152,9 +152,9 @@ void handle_ponder_input() {
   if (!read_line(stdin, PONDER_TEXTS)) return;
   if (parse_root_move(static_inbuf, user_move)) {
     if (board::same_move(user_move, expected_move))
-      frame::search_state = frame::STATE_THINKING;  // ponder hit: this search becomes the engine's own
+      frame::set_search_state(frame::STATE_THINKING);  // ponder hit: this search becomes the engine's own
     else
-      frame::stop_search = 1;
+      frame::request_stop();
     return;
   }
   run_or_put_aside(parse_command(static_inbuf));
@@ -165,13 +165,13 @@ int handle_analysis_input(FILE* stream, board::move_entry& move) {
   move.move = 0;
   if (!read_line(stream, ANALYSIS_TEXTS)) return 0;
   if (parse_root_move(static_inbuf, move)) {
-    frame::stop_search = 1;
+    frame::request_stop();
     return 0;
   }
   // A move in algebraic form is read against the root position, which the search has left.
   if (board::san_form(static_inbuf)) {
     std::snprintf(analysis_move_line, sizeof analysis_move_line, "%s", static_inbuf);
-    frame::stop_search = 1;
+    frame::request_stop();
     return 0;
   }
   return run_or_put_aside(parse_command(static_inbuf)) == 0 ? 0 : 1;

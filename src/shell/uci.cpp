@@ -33,7 +33,7 @@ void run_uci_line() {
     if (do_command(id) == -1) frame::log_printf("uci: command %d failed.\n", id);
     if (!frame::saved_command) return;
     id = frame::saved_command;
-    frame::saved_command = 0;
+    frame::clear_saved_command();
   }
 }
 
@@ -121,13 +121,13 @@ void uci_poll_input() {
   if (!check_input()) return;
   if (!read_uci_line()) {
     // The front end has gone: the search ends, and the loop meets the end of input again.
-    frame::stop_search = 1;
+    frame::request_stop();
     return;
   }
   const int id = parse_uci_line();
   if (do_command(id) == 0) {
-    frame::saved_command = id;
-    frame::stop_search = 1;
+    frame::put_aside(id);
+    frame::request_stop();
   }
 }
 
@@ -149,7 +149,8 @@ int uci_command(int, const char*) {
   // The console's prompt is still open on the line (unless the start-up text went to the log):
   // the announcement starts on a line of its own.
   if (!frame::flag(frame::FLAG_XBOARD) && !frame::output_logged()) std::printf("\n");
-  frame::settings.flags = (frame::settings.flags | frame::FLAG_UCI | frame::FLAG_POST) & ~frame::FLAG_XBOARD;
+  frame::set_flag(frame::FLAG_UCI | frame::FLAG_POST);
+  frame::clear_flag(frame::FLAG_XBOARD);
   frame::log_printf("UCI mode.\n");
   print_identity();
   uci_loop();
@@ -170,7 +171,7 @@ int ucinewgame_command(int, const char*) {
 }
 
 int stop_command(int, const char*) {
-  if (frame::search_state != frame::STATE_IDLE) frame::stop_search = 1;
+  if (frame::search_state != frame::STATE_IDLE) frame::request_stop();
   return 1;
 }
 
@@ -180,7 +181,7 @@ int ponderhit_command(int, const char*) {
     return 1;
   }
   // The search goes on as the engine's own; its budget counts from now (search::ponder_hit_budget).
-  frame::search_state = frame::STATE_THINKING;
+  frame::set_search_state(frame::STATE_THINKING);
   return 1;
 }
 

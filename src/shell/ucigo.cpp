@@ -123,17 +123,17 @@ void wait_for_release(int state) {
   while (!frame::stop_search && !frame::saved_command && frame::search_state == state) {
     if (!wait_for_uci_line()) return;  // the front end has gone: the answer, then the loop ends the run
     const int id = parse_uci_line();
-    if (do_command(id) == 0) frame::saved_command = id;
+    if (do_command(id) == 0) frame::put_aside(id);
   }
 }
 
 // An answer known without a search (no legal move, a book move) waits in `state` as a search
 // would: for stop, ponderhit, or a command that needs the engine idle.
 void hold_answer(int state) {
-  frame::search_state = state;
-  frame::stop_search = 0;
+  frame::set_search_state(state);
+  frame::clear_stop();
   wait_for_release(state);
-  frame::search_state = frame::STATE_IDLE;
+  frame::set_search_state(frame::STATE_IDLE);
 }
 
 void send_bestmove(const board::move_entry* best, const board::move_entry* ponder) {
@@ -197,7 +197,7 @@ int uci_go_command(int, const char* args) {
     wait_for_release(frame::search_state);
   // The engine's own move, under its clock (a ponder search that ended with stop is no move).
   const bool own_move = frame::search_state == frame::STATE_THINKING;
-  frame::search_state = frame::STATE_IDLE;
+  frame::set_search_state(frame::STATE_IDLE);
 
   board::move_entry line[2];
   const int legal = search::legal_pv(line, 2);

@@ -57,9 +57,9 @@ void show_flag(char* out, size_t size, bool on) { std::snprintf(out, size, "%s",
 
 void book_in_use() {
   if (own_book && book::book_file)
-    frame::settings.flags |= frame::FLAG_BOOK;
+    frame::set_flag(frame::FLAG_BOOK);
   else
-    frame::settings.flags &= ~frame::FLAG_BOOK;
+    frame::clear_flag(frame::FLAG_BOOK);
 }
 
 bool set_hash(const Value& v) {
@@ -78,9 +78,9 @@ bool clear_hash(const Value&) {
 
 bool set_ponder(const Value& v) {
   if (v.on)
-    frame::settings.flags |= frame::FLAG_PONDER;
+    frame::set_flag(frame::FLAG_PONDER);
   else
-    frame::settings.flags &= ~frame::FLAG_PONDER;
+    frame::clear_flag(frame::FLAG_PONDER);
   return true;
 }
 
