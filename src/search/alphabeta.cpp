@@ -9,7 +9,7 @@
 namespace search {
 
 int null_move_made = 0;                  // set before a null-move search; the next node clears it
-int analysis_root_info[3] = {0, 0, 0};   // published at the root while analysing
+AnalysisRootInfo analysis_root_info{};  // published at the root while analysing
 
 InputHook input_hook = [] {};            // reads nothing until the shell installs its reader
 
@@ -81,7 +81,7 @@ void make_null_move(int p) {
   next.hash_key ^= side_key();
 }
 
-int search(int alpha, int beta, int depth, int first) {
+int search(int alpha, int beta, int depth, int stack_top) {
   using namespace board;
   const int alpha0 = alpha;
 
@@ -95,7 +95,7 @@ int search(int alpha, int beta, int depth, int first) {
     if (frame::stop_search) return 0;
   }
   // The tables end here: the deepest nodes keep their static evaluation.
-  if (ply >= MAX_SEARCH_PLY || first + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE)
+  if (ply >= MAX_SEARCH_PLY || stack_top + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE)
     return clamp(eval::evaluate(alpha, beta), alpha, beta);
 
   // Step 4. Repetition and fifty-move draws
@@ -130,28 +130,28 @@ int search(int alpha, int beta, int depth, int first) {
     make_null_move(ply);
     ++ply;
     turn = board::other_colour(turn);
-    const int v = -search(-beta, -alpha, child_depth - NULL_REDUCTION, first);
+    const int v = -search(-beta, -alpha, child_depth - NULL_REDUCTION, stack_top);
     --ply;
     turn = board::other_colour(turn);
     if (v >= beta) return beta;
   }
 
   // Step 8. Move generation
-  const int end = gen_moves(turn, first);
-  search_stats.moves_generated += unsigned(end - first);
+  const int end = gen_moves(turn, stack_top);
+  search_stats.moves_generated += unsigned(end - stack_top);
 
   // Step 9. Ordering
-  int scored = order(first, end, tt_move, tt_bound, child_depth);
+  int scored = order(stack_top, end, tt_move, tt_bound, child_depth);
 
   // Steps 10 and 11. Move loop
   const KingSafety& safety = king_safety();  // the check test of step 6 worked it out
   int legal = 0;
   int best = -1;
-  for (int i = first; i < end; ++i) {
+  for (int i = stack_top; i < end; ++i) {
     ++search_stats.moves_looked_at;
     move_entry& m = move_stack[i];
     // Once only zero-scored moves remain, selection would leave them where they are.
-    if (i > first && legal < SELECTED_MOVES && scored > 0) {
+    if (i > stack_top && legal < SELECTED_MOVES && scored > 0) {
       select_move(i, end);
       if (m.score != 0) --scored;
     }
@@ -177,7 +177,7 @@ int search(int alpha, int beta, int depth, int first) {
       }
       if (frame::flag(frame::FLAG_KILLERS) && child_depth != 0) killer_update(ply, m.move);
       if (frame::flag(frame::FLAG_TRANSREF) && !frame::stop_search) tt_store(key, m.move, beta, depth, LOWER_BOUND);
-      clear_moves(first, end);
+      clear_moves(stack_top, end);
       return beta;
     }
     alpha = v;
@@ -200,12 +200,12 @@ int search(int alpha, int beta, int depth, int first) {
       else
         tt_store(key, move_stack[best].move, alpha, depth, EXACT_VALUE);
     }
-    clear_moves(first, end);
+    clear_moves(stack_top, end);
     return alpha;
   }
 
   // Step 13. Mate or stalemate
-  clear_moves(first, end);
+  clear_moves(stack_top, end);
   pv_clear(ply);
   return in_check() ? ply - MATE_SCORE : 0;
 }

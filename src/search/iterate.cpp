@@ -9,7 +9,7 @@
 
 namespace search {
 
-int max_depth_reached = 0;  // 1 when the last iterate went through all its depths
+bool iterate_completed = false;  // the last iterate ended on its own, not stopped
 int iterate_reason = 0;     // after a completed iterate: MATE_SCORE mating, -MATE_SCORE mated, else 0
 int user_nulloption = -1;   // the user's null-move setting, fixed at the first search
 IterationHook iteration_hook = nullptr;
@@ -62,7 +62,7 @@ bool mate_within(int score, int depth) {
 }
 
 int finish(int result) {
-  max_depth_reached = 1;
+  iterate_completed = true;
   iterate_reason = result > MATE_FOUND ? MATE_SCORE : result < -MATE_FOUND ? -MATE_SCORE : 0;
   frame::log_printf("iterate: reached max search depth, reason == %d.\n", iterate_reason);
   return result;
@@ -90,7 +90,7 @@ void set_game_phase() {
 }
 
 int iterate(int max_depth, int mode, DepthStats* depth_stats) {
-  max_depth_reached = 0;
+  iterate_completed = false;
   depths_completed = 0;
   root_move_found = false;
   search_settled = false;

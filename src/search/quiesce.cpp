@@ -20,7 +20,7 @@ int best_victim(int side) {
 
 }  // namespace
 
-int quiesce(int alpha, int beta, int first) {
+int quiesce(int alpha, int beta, int stack_top) {
   using namespace board;
   ++search_stats.quies_nodes;
 
@@ -36,12 +36,12 @@ int quiesce(int alpha, int beta, int first) {
     best = alpha;
     futility_base = e + eval::lazy_margin < alpha ? e + eval::lazy_margin : e;
   }
-  if (ply >= MAX_SEARCH_PLY || first + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE) return best;
+  if (ply >= MAX_SEARCH_PLY || stack_top + MAX_MOVES_PER_POSITION > MOVE_STACK_SIZE) return best;
   // Not even the best victim passes the victim test below: no capture needs generating.
   if (alpha >= futility_base + best_victim(other_colour(turn))) return best;
 
-  const int end = gen_captures(turn, first);
-  for (int i = first; i < end; ++i) {
+  const int end = gen_captures(turn, stack_top);
+  for (int i = stack_top; i < end; ++i) {
     move_entry& m = move_stack[i];
     // The exchange never gains more than the victim: skip what even that could not save.
     const int victim = see_values[m.captured];
@@ -60,14 +60,14 @@ int quiesce(int alpha, int beta, int first) {
     Undo_move(m, ply);
     if (score > best) {
       if (score >= beta) {
-        clear_moves(first, end);
+        clear_moves(stack_top, end);
         return beta;
       }
       best = score;
       pv_update(ply, m);
     }
   }
-  clear_moves(first, end);
+  clear_moves(stack_top, end);
   return best;
 }
 

@@ -252,9 +252,18 @@ extern IterationHook iteration_hook;  // nullptr: every search runs to its own d
 
 // ---------------------------------------------------------------- searching
 
-extern int null_move_made;         // set before a null-move search; the next node clears it
-extern int analysis_root_info[3];  // legal root move number, its move-stack index, root depth
-extern int max_depth_reached;      // 1 when the last iterate went through all its depths
+// Where the root of an analysis is, for the status line ("."): published as each root move begins.
+struct AnalysisRootInfo {
+  int move_number;  // the legal root move being searched, counted from 1
+  int stack_index;  // its place in the move stack
+  int depth;        // the depth being searched
+};
+
+extern int null_move_made;                    // set before a null-move search; the next node clears it
+extern AnalysisRootInfo analysis_root_info;   // the analysis root's progress; init_analysis clears it
+// True when the last iterate ended on its own (all its depths, a settled move, the iteration
+// seam), false when it was stopped: only then is iterate_reason its verdict.
+extern bool iterate_completed;
 extern int iterate_reason;         // after a completed iterate: MATE_SCORE mating, -MATE_SCORE mated, else 0
 extern int user_nulloption;        // the user's null-move setting, fixed at the first search
 extern int depths_completed;       // depths the running search has completed
@@ -271,9 +280,19 @@ extern bool search_settled;
 // pv rows, the lazy margin and the statistics cleared, and the clock back to its defaults
 // unless a time control ("level") is set.
 int new_position(char* text);
-int search(int alpha, int beta, int depth, int first);
-int quiesce(int alpha, int beta, int first);
+// The full-width search of the node at board::ply to `depth` plies, in the window (alpha, beta),
+// fail-hard: the score, held to the window, from the side to move's view; the best line in pv
+// row ply. `stack_top` is the first free slot of board::move_stack, where this node's moves go
+// (its children's go after them). 0 once the search is stopped.
+int search(int alpha, int beta, int depth, int stack_top);
+// The quiescence search at the leaves: the static evaluation as a stand-pat score, then the
+// moves gen_captures gives; the same window, score and move-stack conventions as search.
+int quiesce(int alpha, int beta, int stack_top);
+// ply_states[ply + 1] after a pass at `ply`: one more reversible ply, no en passant square, the
+// side to move's key flipped (the caller flips board::turn).
 void make_null_move(int ply);
+// Sets the game phase from the root's material and, below the null-move material on both sides,
+// takes null moves out of this search (the user's setting comes back at the next root).
 void set_game_phase();
 // What iterate records of each completed depth d, at index d - 1, for the test runs.
 constexpr int STATS_DEPTHS = 40;  // the deepest iteration the record holds

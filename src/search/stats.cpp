@@ -84,9 +84,7 @@ void print_pv_coordinates(FILE* stream) {
 
 void root_move_begins(int depth, const move_entry& move, int number, int stack_index) {
   if (frame::search_state == frame::STATE_ANALYSING) {
-    analysis_root_info[0] = number;
-    analysis_root_info[1] = stack_index;
-    analysis_root_info[2] = depth;
+    analysis_root_info = AnalysisRootInfo{number, stack_index, depth};
   }
   if (!frame::flag(frame::FLAG_UCI)) return;
   const uint32_t now = clock_cs();

@@ -20,7 +20,7 @@ int init_analysis() {
   game_book_probe();  // in analysis mode the book only writes its summary
   const int legal = board::count_legal_moves(0, nullptr);
   legal_root_moves = legal;
-  search::analysis_root_info[0] = search::analysis_root_info[1] = search::analysis_root_info[2] = 0;
+  search::analysis_root_info = search::AnalysisRootInfo{};
   return legal;
 }
 
@@ -35,7 +35,7 @@ int do_analyse() {
   limits.infinite = true;
   limits.ponder = false;
   search::run_search(limits, frame::STATE_ANALYSING, nullptr);
-  if (search::max_depth_reached) {
+  if (search::iterate_completed) {
     frame::log_printf("analysis idle.\n");
     fread_input(stdin, user_move);
   }
@@ -67,12 +67,12 @@ void leave_analysis() {
 }
 
 void print_analysis_status() {
-  const int* info = search::analysis_root_info;
-  const board::move_entry& m = board::move_stack[info[1]];
+  const search::AnalysisRootInfo& info = search::analysis_root_info;
+  const board::move_entry& m = board::move_stack[info.stack_index];
   char from[3], to[3];
   std::printf("stat01: %lu %lu %d %d %d %s%s%c\n",
               (unsigned long)(search::clock_cs() - uint32_t(search::time_settings.start_time)),
-              (unsigned long)search::search_stats.moves_looked_at, info[2], legal_root_moves - info[0],
+              (unsigned long)search::search_stats.moves_looked_at, info.depth, legal_root_moves - info.move_number,
               legal_root_moves, board::square_to_text(board::move_from(m.move), from),
               board::square_to_text(board::move_to(m.move), to), board::piece_char(m.promotion));
 }

@@ -729,6 +729,9 @@ int run_command(int id) {
 
 }  // namespace
 
+// Every reply here ends in an empty line, on purpose: the quoted line keeps its own newline, a
+// name gets one in the format, and reply_printf adds another. That is the form the engine's error
+// replies have always had and that the tests hold; it is no stray newline to tidy away.
 int command_failed(const char* name) {
   if (frame::flag(frame::FLAG_UCI)) return uci_command_failed(name);
   switch (command_error) {

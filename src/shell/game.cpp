@@ -205,7 +205,7 @@ int computer_move(int ponder_hit) {
   board::move_entry best = search::pv[0][0];
   if (!make_user_move(the_game, best)) {
     // No legal move: a search stopped before its first depth has no verdict of its own.
-    const int reason = search::max_depth_reached ? search::iterate_reason
+    const int reason = search::iterate_completed ? search::iterate_reason
                                                  : board::in_check() ? -search::MATE_SCORE : 0;
     if (reason == 0) {
       std::printf("Draw (Stalemate)\n");

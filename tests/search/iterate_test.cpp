@@ -24,7 +24,7 @@ TEST(Iterate, FailHighIsResearchedAndAnnounced) {
   EXPECT_NE(out.find(" 2+ "), std::string::npos) << out;
   EXPECT_NE(out.find(" 2&  MAT001"), std::string::npos) << out;
   EXPECT_NE(out.find(" 2.  MAT001"), std::string::npos) << out;
-  EXPECT_EQ(max_depth_reached, 1);
+  EXPECT_TRUE(iterate_completed);
   EXPECT_EQ(iterate_reason, MATE_SCORE);
 }
 
@@ -39,7 +39,7 @@ TEST(Iterate, DepthStatisticsStopWhereTheIterationSeamSaysNo) {
   iteration_hook = nullptr;
   frame::search_state = frame::STATE_IDLE;
   frame::settings.flags = flags;
-  EXPECT_EQ(max_depth_reached, 1) << "a search cut by the seam is complete";
+  EXPECT_TRUE(iterate_completed) << "a search cut by the seam is complete";
   EXPECT_EQ(stats.depths, 2);
   EXPECT_NE(stats.move[0], 0);
   EXPECT_NE(stats.move[1], 0);
@@ -73,7 +73,7 @@ TEST(Iterate, ZeroDepthSearchesNothing) {
   testing_support::setup(board::START_EPD);
   EXPECT_EQ(iterate(0, frame::STATE_THINKING, nullptr), 0);
   frame::search_state = frame::STATE_IDLE;
-  EXPECT_EQ(max_depth_reached, 1);
+  EXPECT_TRUE(iterate_completed);
   EXPECT_EQ(iterate_reason, 0);
 }
 
