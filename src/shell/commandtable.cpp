@@ -1,16 +1,13 @@
-// The command interpreter: the XBoard protocol and console commands in one table that says
-// what each does in every search state, their arguments, and their error replies.
+// The command table both protocols share: what each command does in every search state, the
+// interpreter that runs a command as its row says, the helpers the handlers share, and the
+// error replies.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "board/board.h"
-#include "book/book.h"
-#include "eval/eval.h"
 #include "frame/frame.h"
-#include "harness/harness.h"
-#include "search/search.h"
+#include "shell/handlers.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -26,21 +23,14 @@ bool next_word(const char*& p, char* out, size_t size) {
   return n > 0;
 }
 
-namespace {
+// ---------------------------------------------------------------- what the handlers share
 
-using board::BLACK;
-using board::WHITE;
-
-// ---------------------------------------------------------------- arguments
-
-// The length of the argument text without the line's end, for the log.
 int logged_length(const char* args) {
   size_t n = std::strlen(args);
   while (n > 0 && is_blank(args[n - 1])) --n;
   return int(n);
 }
 
-// Reads the next word as a decimal number; the target keeps its value when there is none.
 bool next_int(const char*& p, int& target) {
   const char* start = p;
   while (*start && is_blank(*start)) ++start;
@@ -53,30 +43,7 @@ bool next_int(const char*& p, int& target) {
   return true;
 }
 
-// A base time as the protocol writes it: minutes, or minutes:seconds.
-bool next_base_time(const char*& p, int& seconds) {
-  char word[32];
-  if (!next_word(p, word, sizeof word)) return false;
-  char* end = nullptr;
-  const long minutes = std::strtol(word, &end, 10);
-  if (end == word || minutes < 0) return false;
-  long secs = 0;
-  if (*end == ':') {
-    const char* s = end + 1;
-    secs = std::strtol(s, &end, 10);
-    if (end == s || secs < 0 || secs > 59) return false;
-  }
-  if (*end || minutes > INT_MAX / 60) return false;
-  const long total = minutes * 60 + secs;
-  // The clock holds the base in centiseconds.
-  if (total > INT_MAX / 100) return false;
-  seconds = int(total);
-  return true;
-}
-
-// ---------------------------------------------------------------- replies
-
-const char* colour_name_upper(int colour) { return colour == WHITE ? "WHITE" : "BLACK"; }
+const char* colour_name_upper(int colour) { return colour == board::WHITE ? "WHITE" : "BLACK"; }
 
 int not_legal_now(int id) {
   command_error = ERR_NOT_LEGAL;
@@ -95,63 +62,12 @@ int execution_failed() {
 
 bool busy() { return frame::search_state != frame::STATE_IDLE; }
 
-// The most seconds "st" takes, as for --time: 10^7 s.
-constexpr double MAX_MOVE_SECONDS = 1e7;
-
-// ---------------------------------------------------------------- the commands, in table order
+// ---------------------------------------------------------------- the commands of both protocols
 
 // A word that is no command, or none at all: the recogniser has set the reason.
 int unknown_command(int, const char*) {
   if (command_error == ERR_NONE) command_error = ERR_UNKNOWN;
   return command_failed("");
-}
-
-int bd_command(int, const char*) {
-  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
-  return 1;
-}
-
-int list_command(int, const char*) {
-  list_game();
-  return 1;
-}
-
-int undo_command(int, const char*) {
-  take_back_move(the_game);
-  return 1;
-}
-
-int edit_command(int, const char*) {
-  input_pending = 0;  // edit mode reads standard input itself
-  return edit_mode();
-}
-
-int switch_command(int, const char*) {
-  board::computer_color = board::other_colour(board::computer_color);
-  std::printf("computer is now playing %s.\n", colour_name_upper(board::computer_color));
-  return 1;
-}
-
-// "white" and "black": nothing waits when the engine plays that colour already.
-int colour_command(int id, const char*) {
-  const int colour = id == CMD_WHITE ? WHITE : BLACK;
-  if (board::computer_color == colour) return 1;
-  if (busy()) return 0;
-  board::computer_color = colour;
-  frame::log_printf("Morvelin is now playing %s.\n", colour_name_upper(colour));
-  return 1;
-}
-
-int depth_command(int, const char* args) {
-  const char* p = args;
-  next_int(p, frame::settings.max_depth);
-  frame::log_printf("DEPTH set to: %d\n", frame::settings.max_depth);
-  return 1;
-}
-
-int post_command(int, const char*) {
-  frame::set_flag(frame::FLAG_POST);
-  return 1;
 }
 
 // Waits, with a word in the log, for a running search to end.
@@ -163,429 +79,7 @@ int quit_command(int, const char*) {
   frame::quit_program();
 }
 
-int easy_command(int, const char*) {
-  frame::clear_flag(frame::FLAG_PONDER);
-  return 1;
-}
-
-int hash_command(int id, const char*) {
-  if (frame::settings.hash_exponent == 0) {
-    frame::log_printf("do_command: ignoring %s command.\n", "hash");
-    return not_legal_now(id);
-  }
-  frame::toggle_flag(frame::FLAG_TRANSREF);
-  frame::log_printf("do_command: toggled transref bit, now %s.\n", frame::flag(frame::FLAG_TRANSREF) ? "ON" : "OFF");
-  return 1;
-}
-
-int book_command(int, const char* args) {
-  const char* p = args;
-  char word[128];
-  if (!next_word(p, word, sizeof word)) std::strcpy(word, "status");
-  if (std::strcmp(word, "admin") == 0) {
-    // The book builder leaves the start position on the board; the game's position must come back.
-    board::PositionSnapshot snapshot;
-    board::save_position(snapshot);
-    while (*p && is_blank(*p)) ++p;
-    if (*p) {
-      // "book admin random 3": the administration's words are on this line, not the next one.
-      char words[sizeof static_inbuf];
-      std::snprintf(words, sizeof words, "%s", p);
-      FILE* line = fmemopen(words, std::strlen(words), "r");
-      if (!line) return execution_failed();
-      book::book_up(line, stdin);
-      std::fclose(line);
-    } else {
-      book::book_up(stdin);
-    }
-    input_pending = 0;  // the administration read standard input itself: what was counted is gone
-    board::restore_position(snapshot);
-  } else if (std::strcmp(word, "on") == 0) {
-    if (book::book_file)
-      frame::set_flag(frame::FLAG_BOOK);
-    else
-      std::printf("No book loaded.\n");
-  } else if (std::strcmp(word, "off") == 0) {
-    frame::clear_flag(frame::FLAG_BOOK);
-  } else if (std::strcmp(word, "status") == 0) {
-    book::book_status();
-  } else if (book::open_book(word, &book::book_file)) {
-    frame::set_flag(frame::FLAG_BOOK);
-    std::printf("Using book %s.\n", word);
-  } else {
-    frame::clear_flag(frame::FLAG_BOOK);
-  }
-  return 1;
-}
-
-int remove_command(int, const char*) {
-  frame::log_printf("Undoing two plies.\n");
-  take_back_move(the_game);
-  take_back_move(the_game);
-  return 1;
-}
-
-int force_command(int, const char*) {
-  frame::set_flag(frame::FLAG_FORCE);
-  return 1;
-}
-
-int new_command(int, const char*) {
-  search::new_position(nullptr);
-  search::time_defaults();  // a new game starts without a time control until one is given
-  if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
-  frame::settings.max_depth = frame::settings.new_depth;
-  frame::clear_flag(frame::FLAG_FORCE);
-  forget_hint();
-  frame::log_printf("NEW game.\n");
-  return 1;
-}
-
-int go_command(int, const char*) {
-  if (board::turn != board::computer_color) {
-    frame::log_printf("setting computer_color to %s.\n", colour_name_upper(board::turn));
-    board::computer_color = board::turn;
-  }
-  if (frame::flag(frame::FLAG_FORCE)) {
-    frame::log_printf("Leaving force mode.\n");
-    frame::clear_flag(frame::FLAG_FORCE);
-  }
-  return 1;
-}
-
-int help_command(int, const char*) {
-  static const char* const lines[] = {
-      "xboard [Set xboard compatibility]",
-      "protover N [Protocol version N: moves as \"move e2e4\" from 2 on, and the feature list]",
-      "new [New game, the engine plays Black]",
-      "setboard FEN [Set position up from FEN or EPD string]",
-      "edit [Input a chess position]",
-      "bd [Show board]",
-      "list [Show game moves]",
-      "undo [Takeback one half move]",
-      "remove [Take back one full move]",
-      "force [Accept moves from both sides]",
-      "go [Leave force mode. Make computer play a move]",
-      "? [Move now]",
-      "switch [Switch sides]",
-      "white [Engine plays White]",
-      "black [Engine plays Black]",
-      "level MOVES MINUTES[:SECONDS] INCREMENT [Set game time format, e.g. level 40 5 0]",
-      "st SECONDS [Fixed time per move]",
-      "time N [Set computers remaining time in 1/100 s]",
-      "otim N [Set opponents remaining time in 1/100 s]",
-      "depth N [Search depth until the next new]",
-      "sd N [Search depth until the next new]",
-      "easy [Permanent brain OFF]",
-      "hard [Permanent brain ON ]",
-      "ponder [Toggle permanent brain usage]",
-      "post [Show main line]",
-      "nopost [Do not show main line]",
-      "hint [Suggest a move]",
-      "analyze [Analyse the position; moves and undo go on, exit leaves]",
-      "exit [Leave analysis]",
-      ". [Analysis status]",
-      "book [admin | on | off | status | <book_file>]",
-      "bk [Book moves of the position]",
-      "hash [Toggle transposition table usage]",
-      "memory MB [Size of the hash tables]",
-      "ping N [Answer pong N]",
-      "name NAME [Opponent's name]",
-      "rating OWN OPPONENT [Ratings]",
-      "result RESULT [Game over]",
-      "draw [Offer a draw (declined)]",
-      "bench [Speed benchmark]",
-      "bogomips [Speed of a counting loop]",
-      "help [This screen.]",
-      "quit [Exit program]",
-  };
-  std::printf("commands:\n");
-  for (const char* line : lines) std::printf("%s\n", line);
-  return 1;
-}
-
-int nopost_command(int, const char*) {
-  frame::clear_flag(frame::FLAG_POST);
-  return 1;
-}
-
-int otim_command(int, const char* args) {
-  const char* p = args;
-  int centiseconds = 0;
-  if (next_int(p, centiseconds)) search::limits.set_opp_clock_cs(centiseconds);
-  return 1;
-}
-
-int time_command(int, const char* args) {
-  const char* p = args;
-  int centiseconds = 0;
-  if (next_int(p, centiseconds)) search::limits.set_own_clock_cs(centiseconds);
-  return 1;
-}
-
-int level_command(int, const char* args) {
-  const char* p = args;
-  int moves = 0, base_seconds = 0, increment = 0;
-  // A partial control would leave a half-changed clock; the whole line is refused instead.
-  if (!next_int(p, moves) || !next_base_time(p, base_seconds) || !next_int(p, increment) || moves < 0 ||
-      increment < 0)
-    return execution_failed();
-  search::limits.set_level(moves, base_seconds, increment);
-  frame::log_printf("Set up %d %d match.\n", base_seconds / 60, increment);
-  return 1;
-}
-
-int ponder_command(int, const char* args) {
-  const char* p = args;
-  char word[64];
-  if (next_word(p, word, sizeof word))
-    frame::log_printf("Received ponder command with argument: %s.\n", word);
-  else
-    frame::toggle_flag(frame::FLAG_PONDER);
-  return 1;
-}
-
-int setboard_command(int, const char* args) {
-  const char* text = args;
-  if (!*text) return execution_failed();
-  char why[96];
-  if (!board::check_position_text(text, why, sizeof why)) {
-    frame::err_printf("setboard: %s", why);
-    return execution_failed();
-  }
-  char position[sizeof static_inbuf];
-  std::snprintf(position, sizeof position, "%s", text);
-  search::new_position(position);
-  mark_setup(the_game);
-  if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
-  return 1;
-}
-
-// Pondering from the next move on; a ponder search under way carries on as it is.
-int hard_command(int, const char*) {
-  if (frame::search_state != frame::STATE_PONDERING) frame::set_flag(frame::FLAG_PONDER);
-  return 1;
-}
-
-int xboard_command(int, const char*) {
-  frame::set_flag(frame::FLAG_XBOARD | frame::FLAG_POST);
-  std::printf("\n");
-  return 1;
-}
-
-int bogomips_command(int, const char*) {
-  std::printf("Calculating bogomips number..");
-  std::fflush(stdout);
-  unsigned long loops = 2, elapsed = 0;
-  for (;;) {
-    const uint32_t start = search::clock_cs();
-    // The counter lives in memory, so every step really reads and writes it.
-    volatile unsigned long counter = loops;
-    while (counter > 0) counter = counter - 1;
-    elapsed = (search::clock_cs() - start) / 100 * 1000;
-    if (elapsed >= 1000) break;
-    loops <<= 1;
-    if (loops == 0) {
-      std::printf("failed\n");
-      return 1;
-    }
-  }
-  const unsigned long quotient = loops / elapsed;
-  std::printf("ok - %lu.%02lu BogoMips\n", quotient / 100, quotient % 100);
-  return 1;
-}
-
-// The benchmark keeps the game's position and clock itself, the game record is kept here; play
-// goes on afterwards. A command put aside during the benchmark ("quit" among them) ended it and
-// is carried out now, as after any search.
-int bench_command(int, const char*) {
-  const GameSnapshot game = save_game();
-  const int mode = frame::settings.test_mode;
-  frame::settings.test_mode = frame::TEST_BENCH;
-  frame::clear_saved_command();
-  harness::run_benchmark();
-  frame::settings.test_mode = mode;
-  restore_game(game);
-  if (const int waiting = frame::saved_command) {
-    frame::clear_saved_command();
-    do_command(waiting);
-  }
-  return 1;
-}
-
-int analyze_command(int, const char*) {
-  frame::set_search_state(frame::STATE_ANALYSING);
-  frame::log_printf("Analysis mode.\n");
-  while (do_analyse()) {
-  }
-  frame::set_search_state(frame::STATE_IDLE);
-  input_pending = 0;
-  return 1;
-}
-
-int exit_command(int, const char*) {
-  leave_analysis();
-  return 1;
-}
-
-// "?" stops any search, but only the engine's own search has a move to make now.
-int move_now_command(int id, const char*) {
-  frame::request_stop();
-  if (frame::search_state != frame::STATE_THINKING) return not_legal_now(id);
-  frame::log_printf("move NOW - Stopping search.\n");
-  return 1;
-}
-
-int status_command(int, const char*) {
-  print_analysis_status();
-  return 1;
-}
-
-int ping_command(int, const char* args) {
-  const char* p = args;
-  int n = 0;
-  if (!next_int(p, n)) {
-    frame::log_printf("ping-pong without a number\n");
-    std::printf("pong\n");
-    return 1;
-  }
-  frame::log_printf("ping-pong %d\n", n);
-  std::printf("pong %d\n", n);
-  return 1;
-}
-
-// The protocol's form: each line begins with a blank, and an empty line ends the answer.
-int bk_command(int, const char*) {
-  book::BookMove moves[board::MAX_MOVES_PER_POSITION];
-  int64_t total = 0;
-  const int n = book::book_moves(moves, board::MAX_MOVES_PER_POSITION, &total);
-  if (!book::book_file) {
-    std::printf(" no opening book is open\n");
-  } else if (n == 0) {
-    std::printf(" no book moves in this position\n");
-  } else {
-    char text[6];
-    for (int i = 0; i < n; ++i)
-      std::printf(" %s %3d%% (%lld games)\n", board::move_text(moves[i].move, text),
-                  int(total > 0 ? moves[i].played * 100 / total : 0), static_cast<long long>(moves[i].played));
-  }
-  std::printf("\n");
-  return 1;
-}
-
-int hint_command(int, const char*) {
-  board::move_entry move{};
-  if (!hint_move(move)) return 1;
-  char text[6];
-  std::printf("Hint: %s\n", board::move_text(move, text));
-  return 1;
-}
-
-int st_command(int, const char* args) {
-  const char* p = args;
-  char word[32];
-  char* end = nullptr;
-  const double seconds = next_word(p, word, sizeof word) ? std::strtod(word, &end) : 0;
-  // In tenths, the unit of a fixed time per move; the most --time takes.
-  if (!(seconds > 0) || *end || seconds > MAX_MOVE_SECONDS) return execution_failed();
-  search::limits.set_move_time_tenths(seconds * 10 < 1 ? 1 : int(seconds * 10 + 0.5));
-  frame::log_printf("Time per move: %g s.\n", search::limits.move_time / 10.0);
-  return 1;
-}
-
-int sd_command(int, const char* args) {
-  const char* p = args;
-  int depth = 0;
-  if (!next_int(p, depth) || depth < 1) return execution_failed();
-  frame::settings.max_depth = depth;
-  frame::log_printf("DEPTH set to: %d\n", depth);
-  return 1;
-}
-
-int memory_command(int, const char* args) {
-  const char* p = args;
-  int megabytes = 0;
-  if (!next_int(p, megabytes) || !search::resize_tables(megabytes)) return execution_failed();
-  return 1;
-}
-
-// The protocol's settings the engine has no use for: accepted and noted in the log.
-int noted_command(int id, const char* args) {
-  const char* note = "";
-  switch (id) {
-    case CMD_CORES: note = "the engine searches with one thread"; break;
-    case CMD_EGTPATH: note = "the engine uses no endgame tables"; break;
-    case CMD_COMPUTER: note = "the opponent is a computer; the engine plays as ever"; break;
-    case CMD_RANDOM: note = "the engine has no random mode; its play varies only through the book"; break;
-    default: break;
-  }
-  frame::log_printf("%s: %s: %.*s\n", command_table[id].name, note, logged_length(args), args);
-  return 1;
-}
-
-int name_command(int, const char* args) {
-  const char* p = args;
-  frame::log_printf("name %.*s\n", logged_length(args), args);
-  next_word(p, the_game->opponent_name, sizeof the_game->opponent_name);
-  return 1;
-}
-
-int rating_command(int, const char* args) {
-  const char* p = args;
-  frame::log_printf("rating %.*s\n", logged_length(args), args);
-  next_int(p, the_game->engine_rating);
-  next_int(p, the_game->opponent_rating);
-  return 1;
-}
-
-int fritz_command(int, const char*) {
-  frame::set_flag(frame::FLAG_XBOARD | frame::FLAG_POST | frame::FLAG_KEEP_TABLES);
-  return 1;
-}
-
-int draw_command(int, const char*) {
-  frame::log_printf("Got draw offer. Auto-declined!\n");
-  return 1;
-}
-
-int result_command(int, const char* args) {
-  const Game& g = *the_game;
-  const bool engine_white = board::computer_color == WHITE;
-  frame::log_printf("Game ended. %s (%d) - %s (%d): %.*s\n", engine_white ? g.engine_name : g.opponent_name,
-             engine_white ? g.engine_rating : g.opponent_rating, engine_white ? g.opponent_name : g.engine_name,
-             engine_white ? g.opponent_rating : g.engine_rating, logged_length(args), args);
-  if (frame::search_state != frame::STATE_PONDERING) frame::clear_flag(frame::FLAG_PONDER);
-  if (frame::search_state == frame::STATE_THINKING || frame::search_state == frame::STATE_PONDERING) frame::request_stop();
-  return 1;
-}
-
-int protover_command(int, const char* args) {
-  const char* p = args;
-  int version = 0;
-  next_int(p, version);
-  frame::log_printf("Xboard protocol version %d.\n", version);
-  protocol_version = version;
-  // done=0 stands alone: a client (PyChess) stops reading a feature line at it.
-  if (version >= 2) {
-    std::printf("feature done=0\n");
-    std::printf("feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal\"\n");
-    std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
-  }
-  return 1;
-}
-
-int no_action_command(int id, const char* args) {
-  frame::log_printf("No action taken: %s %.*s\n", command_table[id].name, logged_length(args), args);
-  return 1;
-}
-
-// Empties both tables; only for a front end that asked with "fritz" to keep them over set-ups.
-int reset_command(int id, const char*) {
-  if (!frame::flag(frame::FLAG_KEEP_TABLES)) return not_legal_now(id);
-  if (frame::flag(frame::FLAG_TRANSREF)) search::clear_ttable();
-  eval::clear_ptable();
-  return 1;
-}
+namespace {
 
 // ---------------------------------------------------------------- when a command may run
 

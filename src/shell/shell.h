@@ -1,5 +1,5 @@
-// Engine shell, the top floor that drives the engine: the input reader, the command
-// interpreter, the game loop, pondering and analysis.
+// Engine shell, the top floor that drives the engine: the input reader, the command table
+// and its interpreter, the game record and loop, pondering and analysis, and the UCI front end.
 #pragma once
 
 #include <cstdint>
@@ -204,17 +204,6 @@ constexpr int UCI_LINE_SIZE = 16384;
 extern char uci_line[UCI_LINE_SIZE];  // the UCI command line being carried out, without its line end
 extern bool uci_debug;                // "debug on": the engine says more in info strings
 
-// The command handlers of the UCI rows of command_table.
-int uci_command(int id, const char* args);
-int isready_command(int id, const char* args);
-int ucinewgame_command(int id, const char* args);
-int position_command(int id, const char* args);
-int setoption_command(int id, const char* args);
-int uci_go_command(int id, const char* args);
-int stop_command(int id, const char* args);
-int ponderhit_command(int id, const char* args);
-int debug_command(int id, const char* args);
-int register_command(int id, const char* args);
 // The UCI form of the error replies: an info string; -1.
 int uci_command_failed(const char* name);
 

@@ -7,6 +7,7 @@
 
 #include "frame/frame.h"
 #include "search/search.h"
+#include "shell/handlers.h"
 #include "shell/shell.h"
 
 namespace shell {

@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "frame/frame.h"
 #include "search/search.h"
+#include "shell/handlers.h"
 #include "shell/shell.h"
 
 namespace shell {

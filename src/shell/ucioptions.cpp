@@ -12,6 +12,7 @@
 #include "eval/eval.h"
 #include "frame/frame.h"
 #include "search/search.h"
+#include "shell/handlers.h"
 #include "shell/shell.h"
 
 namespace shell {

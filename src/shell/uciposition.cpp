@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "frame/frame.h"
 #include "search/search.h"
+#include "shell/handlers.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -99,73 +100,76 @@ Refusal try_moves(const char* start, int& stopped) {
   return r;
 }
 
-}  // namespace
-
-void uci_game_at_start() { std::snprintf(uci_start, sizeof uci_start, "%s", STARTPOS); }
-
-int position_command(int, const char* args) {
-  const char* p = args;
-  char w[START_SIZE];
+// Reads the start of a position command, "startpos" or "fen" with its fields, into `start`
+// and the word after it into `w`; false, with an info string saying why, when it is refused.
+bool read_start(const char*& p, char (&w)[START_SIZE], char (&start)[START_SIZE]) {
   next_word(p, w, sizeof w);
-  char start[START_SIZE];
   if (std::strcmp(w, STARTPOS) == 0) {
     std::snprintf(start, sizeof start, "%s", STARTPOS);
     next_word(p, w, sizeof w);
-  } else if (std::strcmp(w, "fen") == 0) {
-    // The FEN runs up to "moves"; its first four fields are the position.
-    size_t len = 0;
-    int fields = 0;
-    for (next_word(p, w, sizeof w); *w && std::strcmp(w, "moves") != 0; next_word(p, w, sizeof w)) {
-      if (++fields > FEN_FIELDS) continue;
-      const size_t n = std::strlen(w);
-      if (n + 1 >= sizeof w || len + n + 2 > sizeof start) {
-        uci_info("position refused: the FEN is too long; the position stays as it was");
-        return -1;
-      }
-      if (len) start[len++] = ' ';
-      std::memcpy(start + len, w, n);
-      len += n;
-    }
-    start[len] = '\0';
-    char why[96];
-    if (fields == 0 || !board::check_position_text(start, why, sizeof why)) {
-      uci_info("position refused: bad FEN (%s); the position stays as it was", fields ? why : "none given");
-      return -1;
-    }
-  } else {
+    return true;
+  }
+  if (std::strcmp(w, "fen") != 0) {
     uci_info("position refused: it takes startpos or fen, not \"%s\"; the position stays as it was", w);
-    return -1;
+    return false;
   }
+  // The FEN runs up to "moves"; its first four fields are the position.
+  size_t len = 0;
+  int fields = 0;
+  for (next_word(p, w, sizeof w); *w && std::strcmp(w, "moves") != 0; next_word(p, w, sizeof w)) {
+    if (++fields > FEN_FIELDS) continue;
+    const size_t n = std::strlen(w);
+    if (n + 1 >= sizeof w || len + n + 2 > sizeof start) {
+      uci_info("position refused: the FEN is too long; the position stays as it was");
+      return false;
+    }
+    if (len) start[len++] = ' ';
+    std::memcpy(start + len, w, n);
+    len += n;
+  }
+  start[len] = '\0';
+  char why[96];
+  if (fields == 0 || !board::check_position_text(start, why, sizeof why)) {
+    uci_info("position refused: bad FEN (%s); the position stays as it was", fields ? why : "none given");
+    return false;
+  }
+  return true;
+}
 
+// Reads "moves" (in `w`, when there is any word after the start) and the moves after it into
+// `parsed`; false, with an info string saying why, when they are refused.
+bool read_moves(const char*& p, char (&w)[START_SIZE]) {
   parsed.count = 0;
-  if (*w) {
-    if (std::strcmp(w, "moves") != 0) {
-      uci_info("position refused: \"%s\" where moves should follow; the position stays as it was", w);
-      return -1;
-    }
-    while (next_word(p, w, sizeof w)) {
-      if (!read_move(w, parsed.moves[parsed.count])) {
-        uci_info("position refused: move %d \"%.16s\" is not a move (e2e4, e7e8q); the position stays as it was",
-                 parsed.count + 1, w);
-        return -1;
-      }
-      ++parsed.count;
-    }
+  if (!*w) return true;
+  if (std::strcmp(w, "moves") != 0) {
+    uci_info("position refused: \"%s\" where moves should follow; the position stays as it was", w);
+    return false;
   }
+  while (next_word(p, w, sizeof w)) {
+    if (!read_move(w, parsed.moves[parsed.count])) {
+      uci_info("position refused: move %d \"%.16s\" is not a move (e2e4, e7e8q); the position stays as it was",
+               parsed.count + 1, w);
+      return false;
+    }
+    ++parsed.count;
+  }
+  return true;
+}
 
+// The info string for a move list that cannot be played from the start, at move `stopped`.
+void report_refusal(Refusal refusal, int stopped) {
+  char text[8];
+  board::move_text(parsed.moves[stopped], text);
+  if (refusal == Refusal::NO_PIECE)
+    uci_info("position refused: move %d %s does not name its promotion piece (%sq); the position stays as it was",
+             stopped + 1, text, text);
+  else
+    uci_info("position refused: move %d %s is illegal there; the position stays as it was", stopped + 1, text);
+}
+
+// Makes the game on the board the one from `start` with the parsed moves, all of them legal.
+void take_position(const char* start) {
   int stopped = 0;
-  const Refusal refusal = try_moves(start, stopped);
-  if (refusal != Refusal::NONE) {
-    char text[8];
-    board::move_text(parsed.moves[stopped], text);
-    if (refusal == Refusal::NO_PIECE)
-      uci_info("position refused: move %d %s does not name its promotion piece (%sq); the position stays as it was",
-               stopped + 1, text, text);
-    else
-      uci_info("position refused: move %d %s is illegal there; the position stays as it was", stopped + 1, text);
-    return -1;
-  }
-
   if (std::strcmp(start, uci_start) == 0) {
     // The same game: take back to the moves it shares with the record, play the rest.
     int shared = 0;
@@ -174,15 +178,33 @@ int position_command(int, const char* args) {
       ++shared;
     while (the_game->count > shared) take_back_move(the_game);
     play_moves(the_game, shared, stopped);
-  } else {
-    // Another game: a new root, with the tables emptied as for a set-up.
-    char text[START_SIZE];
-    std::snprintf(text, sizeof text, "%s", start);
-    search::new_position(std::strcmp(start, STARTPOS) == 0 ? nullptr : text);
-    if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
-    play_moves(the_game, 0, stopped);
-    std::snprintf(uci_start, sizeof uci_start, "%s", start);
+    return;
   }
+  // Another game: a new root, with the tables emptied as for a set-up.
+  char text[START_SIZE];
+  std::snprintf(text, sizeof text, "%s", start);
+  search::new_position(std::strcmp(start, STARTPOS) == 0 ? nullptr : text);
+  if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
+  play_moves(the_game, 0, stopped);
+  std::snprintf(uci_start, sizeof uci_start, "%s", start);
+}
+
+}  // namespace
+
+void uci_game_at_start() { std::snprintf(uci_start, sizeof uci_start, "%s", STARTPOS); }
+
+int position_command(int, const char* args) {
+  const char* p = args;
+  char w[START_SIZE];
+  char start[START_SIZE];
+  if (!read_start(p, w, start) || !read_moves(p, w)) return -1;
+  int stopped = 0;
+  const Refusal refusal = try_moves(start, stopped);
+  if (refusal != Refusal::NONE) {
+    report_refusal(refusal, stopped);
+    return -1;
+  }
+  take_position(start);
   return 1;
 }
 

@@ -1,11 +1,12 @@
-// Analysis mode: searching the current position without end, with moves and commands
-// carried out between passes, and the status line of the "." command.
+// Analysis mode ("analyze", "exit", "."): searching the current position without end, with
+// moves and commands carried out between passes, and the status line.
 #include <cstdio>
 
 #include "board/board.h"
 #include "book/book.h"
 #include "frame/frame.h"
 #include "search/search.h"
+#include "shell/handlers.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -75,6 +76,26 @@ void print_analysis_status() {
               (unsigned long)search::search_stats.moves_looked_at, info.depth, legal_root_moves - info.move_number,
               legal_root_moves, board::square_to_text(board::move_from(m.move), from),
               board::square_to_text(board::move_to(m.move), to), board::piece_char(m.promotion));
+}
+
+int analyze_command(int, const char*) {
+  frame::set_search_state(frame::STATE_ANALYSING);
+  frame::log_printf("Analysis mode.\n");
+  while (do_analyse()) {
+  }
+  frame::set_search_state(frame::STATE_IDLE);
+  input_pending = 0;
+  return 1;
+}
+
+int exit_command(int, const char*) {
+  leave_analysis();
+  return 1;
+}
+
+int status_command(int, const char*) {
+  print_analysis_status();
+  return 1;
 }
 
 }  // namespace shell

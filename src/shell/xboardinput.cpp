@@ -1,5 +1,6 @@
-// The input reader: reading a line while the engine waits, telling moves from commands,
-// checking moves for legality and recognising command words by unique prefix.
+// The XBoard/console input reader: reading a line while the engine waits (the line reader UCI
+// uses too), telling moves from commands, checking moves for legality and recognising command
+// words by unique prefix.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
