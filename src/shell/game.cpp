@@ -168,9 +168,10 @@ int move_number() {
 void print_computer_move(FILE* stream, int number, int colour, const board::move_entry& move) {
   char text[6];
   board::move_text(move, text);
-  if (protocol_version >= 2)
+  // A front end that sends "xboard" without "protover" (gnome-chess) still reads only "move".
+  if (protocol_version >= 2 || frame::flag(frame::FLAG_XBOARD))
     std::fprintf(stream, "move %s\n", text);
-  else if (colour == WHITE && !frame::flag(frame::FLAG_XBOARD))
+  else if (colour == WHITE)
     std::fprintf(stream, "%d. %s\n", number, text);
   else
     std::fprintf(stream, "%d. ... %s\n", number, text);

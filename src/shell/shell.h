@@ -160,8 +160,8 @@ int computer_move(int ponder_hit);
 extern int protocol_version;  // the version "protover" gave, 0 until a front end sends it
 // The move number of the position on the board, counted from the last set-up's.
 int move_number();
-// The engine's move `number` of `colour`: "move e7e5" after protover 2 or higher; otherwise
-// numbered, "12. e2e4" for White at the console, "12. ... e7e5" for Black and under xboard.
+// The engine's move `number` of `colour`: "move e7e5" in xboard mode or after protover 2 or
+// higher; at the console numbered, "12. e2e4" for White, "12. ... e7e5" for Black.
 void print_computer_move(FILE* stream, int number, int colour, const board::move_entry& move);
 // How a ponder search ended (do_ponder).
 constexpr int PONDER_NO_MOVE = 0;     // nothing to ponder on, or it ended without the opponent's move

@@ -37,23 +37,22 @@ class Game : public ::testing::Test {
   int pings = 0;
 };
 
-const std::regex MOVE_LINE(R"((^|\n)(\d+)\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)\n)");
+const std::regex MOVE_LINE(R"((^|\n)move ([a-h][1-8][a-h][1-8][qrbn]?)\n)");
 
-TEST_F(Game, UserMoveIsAnsweredByMoveOne) {
+TEST_F(Game, UserMoveIsAnsweredByAMoveLine) {
   engine.send("e2e4");
-  std::string out = engine.expect("\n1. ... ", 30);
+  std::string out = engine.expect("\nmove ", 30);
   out += engine.expect("\n", 5);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, MOVE_LINE)) << out;
-  EXPECT_EQ(m[2], "1");
   engine.send("d2d4");
-  EXPECT_NE(engine.expect("\n2. ... ", 30), "");
+  EXPECT_NE(engine.expect("\nmove ", 30), "");
 }
 
 TEST_F(Game, DepthBelowOneStillMoves) {
   engine.send("depth 0");
   engine.send("e2e4");
-  EXPECT_NE(engine.expect("\n1. ... ", 30), "");
+  EXPECT_NE(engine.expect("\nmove ", 30), "");
   const std::string out = sync();
   EXPECT_EQ(out.find("Stalemate"), std::string::npos);
 }
@@ -64,7 +63,7 @@ TEST_F(Game, ShortTimeControlAnswersQuickly) {
   engine.send("time 200");
   engine.send("otim 200");
   engine.send("e2e4");
-  EXPECT_NE(engine.expect("\n1. ... ", 10), "") << "two seconds on the clock";
+  EXPECT_NE(engine.expect("\nmove ", 10), "") << "two seconds on the clock";
 }
 
 TEST_F(Game, ForceModeThenGo) {
@@ -72,15 +71,15 @@ TEST_F(Game, ForceModeThenGo) {
   engine.send("e2e4");
   engine.send("e7e5");
   std::string out = sync();
-  EXPECT_EQ(out.find(". ... "), std::string::npos) << "no engine move in force mode";
+  EXPECT_EQ(out.find("move "), std::string::npos) << "no engine move in force mode";
   engine.send("go");
-  out = engine.expect("\n2. ... ", 30);
+  out = engine.expect("\nmove ", 30);
   out += engine.expect("\n", 5);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, MOVE_LINE)) << out;
   // The engine now plays White: Black's reply is answered in turn.
   engine.send("b8c6");
-  EXPECT_NE(engine.expect("\n3. ... ", 30), "");
+  EXPECT_NE(engine.expect("\nmove ", 30), "");
 }
 
 TEST_F(Game, UndoAndRemove) {
@@ -98,7 +97,7 @@ TEST_F(Game, UndoAndRemove) {
   // White is to move again: g1f3 is legal, and the engine answers it as Black after "go".
   engine.send("g1f3");
   engine.send("go");
-  EXPECT_NE(engine.expect("2. ... ", 30), "");
+  EXPECT_NE(engine.expect("move ", 30), "");
 }
 
 TEST_F(Game, UndoStopsAtSetboard) {
@@ -151,7 +150,7 @@ TEST_F(Game, MateInOneByTheEngine) {
   engine.send("force");
   engine.send("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
   engine.send("go");
-  EXPECT_NE(engine.expect("1. ... a1a8\nWhite mates\ncomputer mates\n", 30), "");
+  EXPECT_NE(engine.expect("move a1a8\nWhite mates\ncomputer mates\n", 30), "");
 }
 
 TEST_F(Game, MatedAndStalematedEngine) {

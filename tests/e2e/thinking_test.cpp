@@ -37,7 +37,7 @@ TEST(Thinking, MoveNowEndsALongSearch) {
   for (const char* line : {"xboard", "new", "level 40 60 0", "e2e4"}) e.send(line);
   ASSERT_NE(e.expect("\n3 "), "");  // the search is under way, with a 90 s budget
   e.send("?");
-  EXPECT_NE(e.expect("1. ... ", 3), "") << e.out();
+  EXPECT_NE(e.expect("move ", 3), "") << e.out();
   e.send("quit");
   EXPECT_EQ(e.wait_exit(), 0);
 }
@@ -48,7 +48,7 @@ TEST(Thinking, QuitWhileThinkingPlaysTheMoveFirst) {
   ASSERT_NE(e.expect("\n3 "), "");
   e.send("quit");
   EXPECT_EQ(e.wait_exit(15), 0);
-  EXPECT_TRUE(has(e.out(), "1. ... ")) << e.out();
+  EXPECT_TRUE(has(e.out(), "move ")) << e.out();
   EXPECT_TRUE(has(e.read_file("morv.log"), "Will exit after finishing search..."));
 }
 

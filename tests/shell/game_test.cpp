@@ -186,8 +186,8 @@ TEST_F(GameTest, EngineMoveLineForms) {
   } cases[] = {
       {0, 0, board::WHITE, "12. e7e8n\n"},
       {0, 0, board::BLACK, "12. ... e7e8n\n"},
-      {frame::FLAG_XBOARD, 0, board::WHITE, "12. ... e7e8n\n"},
-      {frame::FLAG_XBOARD, 1, board::BLACK, "12. ... e7e8n\n"},
+      {frame::FLAG_XBOARD, 0, board::WHITE, "move e7e8n\n"},
+      {frame::FLAG_XBOARD, 1, board::BLACK, "move e7e8n\n"},
       {frame::FLAG_XBOARD, 2, board::WHITE, "move e7e8n\n"},
       {0, 3, board::BLACK, "move e7e8n\n"},
   };
@@ -233,7 +233,7 @@ TEST_F(GameTest, TheEnginePlaysAMoveOfThisPositionAfterTableHitsAtTheRoot) {
   search::pv[0][0].move = board::make_move_word(0x00, 0x70);  // a1a8, from another position
   search::pv[0][1] = move_entry{};
   const std::string out = testing_support::capture_stdout([] { shell::computer_move(0); });
-  EXPECT_EQ(out, "1. ... g1f2\n");
+  EXPECT_EQ(out, "move g1f2\n");
   ASSERT_EQ(shell::the_game->count, 1);
   EXPECT_EQ(shell::the_game->entries[0].move.move, board::make_move_word(0x06, 0x15));
 }
