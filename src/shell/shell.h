@@ -154,8 +154,14 @@ int moves_since_setup();
 void mark_setup(Game* game);
 // book::book_probe for the game's position, with the game record's plies.
 int game_book_probe();
-// The draw test after a move: "50 move rule" and threefold repetition; 1 when announced.
+// The draw test after a move: the fifty-move rule and threefold repetition, at the console as
+// "Draw (0.5-0.5)"; in xboard mode as the protocol's claim with its reason, "1/2-1/2 {Draw by
+// repetition}", which also claims a position that neither side can win after the capture that
+// made it so. 1 when announced.
 int announce_draw();
+// Neither side has the men to mate: bare kings, one minor piece, or one bishop each on squares
+// of the same colour.
+bool insufficient_material();
 int computer_move(int ponder_hit);
 extern int protocol_version;  // the version "protover" gave, 0 until a front end sends it
 // The move number of the position on the board, counted from the last set-up's.

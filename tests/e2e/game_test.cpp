@@ -119,9 +119,9 @@ TEST_F(Game, UndoStopsAtSetboard) {
 TEST_F(Game, ThreefoldRepetitionAnnouncedOnce) {
   engine.send("force");
   for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"}) engine.send(m);
-  EXPECT_EQ(count(sync(), "Draw (0.5-0.5)"), 0);
+  EXPECT_EQ(count(sync(), "Draw"), 0);
   engine.send("f6g8");  // the start position for the third time
-  EXPECT_EQ(count(sync(), "Draw (0.5-0.5)\n"), 1);
+  EXPECT_EQ(count(sync(), "1/2-1/2 {Draw by repetition}\n"), 1);
   for (const char* m : {"b1c3", "b8c6", "c3b1", "c6b8"}) engine.send(m);  // and a fourth
   EXPECT_EQ(count(sync(), "Draw"), 0);
 }
@@ -138,9 +138,9 @@ TEST_F(Game, FiftyMoveRule) {
     plies.push_back(i % 2 == 0 ? "h8g8" : "g8h8");
   }
   for (int i = 0; i < 99; ++i) engine.send(plies[i]);
-  EXPECT_EQ(count(sync(), "50 move rule"), 0);
+  EXPECT_EQ(count(sync(), "fifty-move"), 0);
   engine.send(plies[99]);
-  EXPECT_NE(sync().find("50 move rule\nDraw (0.5-0.5)\n"), std::string::npos);
+  EXPECT_NE(sync().find("1/2-1/2 {Draw by fifty-move rule}\n"), std::string::npos);
   engine.drain(0.1);
   EXPECT_EQ(engine.err().find("Illegal move"), std::string::npos) << engine.err();
 }
