@@ -683,7 +683,7 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_CORES,    "cores",    ANYTIME,           noted_command},
     {CMD_EGTPATH,  "egtpath",  ANYTIME,           noted_command},
     // UCI: "uci" enters the protocol (only the whole word, so that "u" still means "undo").
-    {CMD_UCI,        "uci",        AFTER_SEARCH, uci_command,        CONSOLE_EXACT | UCI_WORD},
+    {CMD_UCI,        "uci",        ANYTIME,      uci_command,        CONSOLE_EXACT | UCI_WORD},
     {CMD_ISREADY,    "isready",    ANYTIME,      isready_command,    UCI_WORD},
     {CMD_UCINEWGAME, "ucinewgame", AFTER_SEARCH, ucinewgame_command, UCI_WORD},
     {CMD_POSITION,   "position",   AFTER_SEARCH, position_command,   UCI_WORD},

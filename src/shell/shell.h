@@ -81,6 +81,7 @@ extern char static_inbuf[INPUT_LINE_SIZE];  // the line being read, newline incl
 extern board::move_entry user_move;      // the move the reader recognised
 extern int command_error;               // ERR_* value of the last recognition or command
 extern int input_pending;               // bytes of waiting input seen by check_input, not yet read
+extern bool prompt_open;                // the line just read was typed after the console's prompt
 
 // Reads lines until a move (returned in `move`, 0) or a command that ends the wait: "go" or
 // "exit" (their id), or one that must wait for the search's end (0, in frame::saved_command).

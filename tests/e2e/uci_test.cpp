@@ -93,6 +93,18 @@ TEST(UciEntry, StandardOutputIsTheProtocolsAlone) {
     EXPECT_EQ(engine.wait_exit(), 0);
     EXPECT_TRUE(has(engine.read_file("morv.log"), "Last compiled ")) << "the build line goes to the log";
   }
+  {
+    // A client that asks only after the start-up text has gone out reads no prompt before the
+    // announcement.
+    EngineProcess late;
+    late.drain(1.0);
+    late.send("uci");
+    ASSERT_NE(late.expect("uciok\n"), "");
+    const std::string& out = late.out();
+    EXPECT_TRUE(has(out, "Last compiled ")) << out;
+    EXPECT_FALSE(has(out, "white:")) << out;
+    EXPECT_TRUE(has(out, ".\nid name Morvelin")) << "the announcement follows the start-up text on its own line: " << out;
+  }
   EngineProcess console;  // any other first line gets the start-up text before its answer
   console.send("ping 3");
   const std::string out = console.expect("pong 3\n");
@@ -155,6 +167,8 @@ TEST_F(Uci, BadPositionsAreRefusedAndTheLastGoodOneStays) {
       {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKXNR w KQkq - 0 1", "bad FEN (char: X unexpected)"},
       {"position fen k7/8/8/8/8/8/8/K6r b - - 0 1 moves", "bad FEN (the side not to move is in check)"},
       {"position fen", "bad FEN (none given)"},
+      {"position fen k7/8/8/8/8/8/1r6/K7 x - - 0 1", "bad FEN (the side to move is w or b, not \"x\")"},
+      {"position fen k7/8/8/8/8/8/1r6/K7 white - - 0 1", "bad FEN (the side to move is w or b, not \"white\")"},
       {"position startpos moves e2e4 e7e5 g1f3 e8e7 e1g1", "move 5 e1g1 is illegal there"},
       {"position startpos moves e2e4 e7e5 g1f3 b8c6 z9z9", "move 5 \"z9z9\" is not a move"},
       {"position startpos moves e2e4 e7e5 e4e5", "move 3 e4e5 is illegal there"},
@@ -222,6 +236,20 @@ TEST_F(Uci, StopIsreadyAndQuitAreAnsweredDuringASearch) {
   EXPECT_EQ(engine.wait_exit(5), 0);
 }
 
+// "uci" during a search is answered, and the search goes on until its stop.
+TEST_F(Uci, UciDuringASearchLeavesItRunning) {
+  engine.send("position startpos");
+  engine.send("go infinite");
+  engine.drain(0.3);
+  engine.send("uci");
+  const std::string announced = engine.expect("uciok\n", 10);
+  ASSERT_NE(announced, "");
+  EXPECT_FALSE(has(announced, "bestmove")) << announced;
+  EXPECT_FALSE(has(sync(), "bestmove"));
+  const std::string out = answer("stop", 5);
+  EXPECT_EQ(count(out, "bestmove"), 1) << out;
+}
+
 // A go that arrives while the engine searches ends that search: each go gets its own bestmove.
 TEST_F(Uci, CommandsThatNeedTheEngineIdleEndTheSearch) {
   engine.send("position startpos");
@@ -260,6 +288,11 @@ TEST_F(Uci, UnknownWordsAndLinesGetAnInfoString) {
   EXPECT_TRUE(has(out, "info string ignored before \"debug\": joho\ninfo string debug on\n")) << out;
   EXPECT_TRUE(has(out, "info string debug takes on or off")) << out;
   EXPECT_TRUE(has(out, "info string setoption takes: name NAME [value VALUE]\n")) << out;
+  EXPECT_EQ(count(out, "ignored before"), 1) << out;
+  // Blanks before a command are no words: nothing is said of them.
+  engine.send(" \t debug off");
+  const std::string blanks = sync();
+  EXPECT_EQ(blanks, "info string debug off\nreadyok\n");
   engine.send(std::string(20000, 'x'));
   EXPECT_TRUE(has(sync(), "info string a line of 20000 characters was ignored")) << "and the next line is read";
 }
