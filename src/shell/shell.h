@@ -181,6 +181,14 @@ int do_ponder();
 // after its last move in the same position), or the best move of a running analysis. False
 // when there is none.
 bool hint_move(board::move_entry& move);
+// The answer to "bk": one line per book move of the root position, " e2e4  45% (1234 games)",
+// most played first, or the line that says there are none, then an empty line; cut to whole
+// lines to fit `size`. Only with no search using the board.
+constexpr size_t BOOK_LISTING_SIZE = 4096;
+void book_listing(char* out, size_t size);
+// "bk" while pondering: the listing made for the position before the expected move, as the
+// ponder search began.
+const char* ponder_book_listing();
 // After the engine's move: its expected reply becomes the hint for the position now on the board.
 void remember_hint(const board::move_entry& reply);
 void forget_hint();

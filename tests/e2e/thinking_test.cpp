@@ -92,6 +92,42 @@ TEST(Pondering, HitAnswersWithTheMoveFound) {
   EXPECT_EQ(e.wait_exit(), 0);
 }
 
+// The ponder search names the move it assumes before its first line, and answers bk (for the
+// position the front end sees) and hint without ending.
+TEST(Pondering, HintComesFirstAndBkAndHintLeaveItRunning) {
+  // Every first move of White answered by e5 in the book: whatever the engine plays, the
+  // position before its expected reply is in the book, and the one after is not.
+  std::string games;
+  for (const char* first : {"a3", "a4", "b3", "b4", "c3", "c4", "d3", "d4", "e3", "e4", "f3", "f4", "g3", "g4", "h3",
+                            "h4", "Na3", "Nc3", "Nf3", "Nh3"})
+    for (int i = 0; i < 2; ++i) games += std::string("[Result \"*\"]\n1. ") + first + " e5 *\n\n";
+  const std::string dir = testing_support::make_temp_dir();
+  testing_support::build_book(dir, games);
+  EngineProcess e({}, dir);
+  start_fast(e);
+  e.send("book off");
+  e.send("post");
+  e.send("go");
+  const std::string first = e.expect("move ");
+  ASSERT_NE(first, "");
+  const std::string reply = expected_reply(first);
+  ASSERT_FALSE(reply.empty()) << first;
+  ASSERT_NE(e.expect("\n", 5), "");  // the rest of the move line
+  EXPECT_EQ(e.expect("\n", 5), "Hint: " + reply + "\n") << "before the first thinking line: " << e.out();
+  e.send("bk");
+  e.send("hint");
+  e.send("ping 4");
+  const std::string answers = e.expect("pong 4\n", 5);
+  EXPECT_TRUE(has(answers, "\n e7e5 100% (2 games)\n\n")) << answers;
+  EXPECT_TRUE(has(answers, "\nHint: " + reply + "\n")) << answers;
+  e.send("time 380");
+  e.send(reply);
+  const std::string second = e.expect("move ", 5);
+  EXPECT_TRUE(has(second, "allocated were ")) << "still pondering, a hit: " << second;
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
 TEST(Pondering, OtherMoveIsPlayedAndAnswered) {
   EngineProcess e;
   start_fast(e);

@@ -166,7 +166,7 @@ TEST_F(CommandTest, WhatRunsWhileTheEngineIsBusy) {
       {frame::STATE_PONDERING, "book", 0},    {frame::STATE_ANALYSING, "go", -1},
       {frame::STATE_ANALYSING, "analyze", -1}, {frame::STATE_ANALYSING, "undo", 0},
       {frame::STATE_THINKING, "exit", -1},    {frame::STATE_PONDERING, "white", 0},
-      {frame::STATE_THINKING, "bk", -1},      {frame::STATE_PONDERING, "bk", 0},
+      {frame::STATE_THINKING, "bk", -1},      {frame::STATE_PONDERING, "bk", 1},
       {frame::STATE_ANALYSING, "bk", 0},      {frame::STATE_THINKING, "memory 8", 0},
       {frame::STATE_THINKING, "st 3", 1},     {frame::STATE_PONDERING, "cores 2", 1},
   };
