@@ -16,6 +16,7 @@ IterationHook iteration_hook = nullptr;
 int depths_completed = 0;     // depths the running search has completed
 bool root_move_found = false; // the root has put a move of this search in the pv
 bool search_settled = false;  // the last completed depth settled the engine's move
+int mate_limit = 0;           // a proven mate in this many moves or fewer ends the search; 0: none
 
 namespace {
 
@@ -136,6 +137,10 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
     prev = v;
     ++depths_completed;
     if (depth_stats) record_depth(*depth_stats, d);
+    if (mate_limit && v > MATE_THRESHOLD && mate_moves(v) <= mate_limit) {
+      frame::log_printf("iterate: mate in %d found at depth %d.\n", mate_moves(v), d);
+      return finish(prev);
+    }
     search_settled = may_settle && (root_moves == 1 || mate_within(v, d));
     if (search_settled && frame::search_state == frame::STATE_THINKING) {
       frame::log_printf("iterate: the move is settled at depth %d (%s).\n", d,

@@ -200,6 +200,10 @@ extern bool root_move_found;
 // forced mate within the depth searched, or only one legal move; the search then stops.
 extern bool search_settled;
 extern int64_t node_limit;         // the running search stops at its next poll past this many nodes; 0: none
+// The running search ends with the first completed depth that proves the side to move mates in
+// this many moves or fewer; 0: none. A mate search asks for it (UCI "go mate N").
+extern int mate_limit;
+constexpr int MAX_MATE_MOVES = MAX_SEARCH_PLY / 2;  // the longest mate a search of MAX_SEARCH_PLY plies proves
 
 // Sets up FEN/EPD text (nullptr: the start position) as a new root to search: the board, with
 // the transposition and pawn tables emptied (unless FLAG_KEEP_TABLES), the killers, the deeper

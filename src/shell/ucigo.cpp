@@ -26,7 +26,7 @@ struct GoLimits {
   int move_time = NOT_GIVEN;
   int depth = 0;       // 0: the engine's own maximum
   int64_t nodes = 0;   // 0: no limit
-  int mate = 0;        // moves
+  int mate = 0;        // moves, at most search::MAX_MATE_MOVES; 0: no mate search
   bool infinite = false;
   bool ponder = false;
 };
@@ -80,7 +80,7 @@ GoLimits read_limits() {
     } else if (!std::strcmp(word, "nodes")) {
       if (number_after(p, word, v)) g.nodes = v < 1 ? 1 : v;
     } else if (!std::strcmp(word, "mate")) {
-      if (number_after(p, word, v)) g.mate = v < 1 ? 1 : held_int(v);
+      if (number_after(p, word, v)) g.mate = v < 1 ? 1 : v > search::MAX_MATE_MOVES ? search::MAX_MATE_MOVES : int(v);
     } else if (!std::strcmp(word, "infinite")) {
       g.infinite = true;
     } else if (!std::strcmp(word, "ponder")) {
@@ -188,7 +188,8 @@ int uci_go_command(int) {
   if (g.infinite) state = frame::STATE_ANALYSING;
   if (g.ponder) state = frame::STATE_PONDERING;  // the clock given applies from the ponderhit
   int depth = g.depth ? g.depth : frame::settings.max_depth;
-  if (g.mate && 2 * g.mate - 1 < depth) depth = 2 * g.mate - 1;
+  // A mate in N is seen once the mated side's lack of moves is: 2N plies, ending at a proven mate.
+  if (g.mate) depth = g.depth && g.depth < 2 * g.mate ? g.depth : 2 * g.mate;
   if (depth > search::MAX_SEARCH_PLY) depth = search::MAX_SEARCH_PLY;
   if (uci_debug)
     uci_info("go: depth %d, %s, clock %d cs, increment %d cs, moves to go %d, overhead %d ms", depth,
@@ -199,11 +200,13 @@ int uci_go_command(int) {
              search::time_settings.increment, g.moves_to_go, move_overhead_ms());
 
   search::node_limit = g.nodes;
+  search::mate_limit = g.mate;
   // The moves of the side to move so far: one more at each of its turns, as the policy counts them.
   search::time_settings.moves_made = the_game->count / 2;
   search::start_clock();
   search::iterate(depth < 1 ? 1 : depth, state, nullptr);
   search::node_limit = 0;
+  search::mate_limit = 0;
   // A ponder search that became the engine's own (ponderhit) answers at once.
   if (hold && (frame::search_state == frame::STATE_PONDERING || frame::search_state == frame::STATE_ANALYSING))
     wait_for_release(frame::search_state);

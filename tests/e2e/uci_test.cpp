@@ -277,6 +277,32 @@ TEST_F(Uci, TimeLimitsAreKept) {
                   "info string go: depth 35, thinking, clock 299 cs, increment 25 cs, moves to go 0"));
 }
 
+// go mate N searches deep enough to see the mate and ends once it is proven; any N is sound.
+TEST_F(Uci, MateSearchFindsTheMateAndStops) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* best;
+    const char* score;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 1", "a1a8", "score mate 1 "},
+      {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "go mate 2", "g3g6", "score mate 2 "},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 1073741824", "a1a8", "score mate 1 "},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 9223372036854775807", "a1a8", "score mate 1 "},
+  };
+  for (const Case& c : cases) {
+    engine.send(std::string("position fen ") + c.fen);
+    const std::string out = answer(c.go, 30);
+    EXPECT_EQ(best(out), c.best) << c.go << ": " << out;
+    EXPECT_TRUE(has(out, c.score)) << c.go << ": " << out;
+  }
+  // Without a mate the search ends at its 2N plies with a move all the same.
+  engine.send("position startpos");
+  const std::string out = answer("go mate 1", 30);
+  EXPECT_TRUE(has(out, "info depth 2 ")) << out;
+  EXPECT_FALSE(has(out, "info depth 3 ")) << out;
+}
+
 TEST_F(Uci, UnknownWordsAndLinesGetAnInfoString) {
   engine.send("frog");
   engine.send("joho debug on");
