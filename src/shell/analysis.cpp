@@ -58,6 +58,7 @@ int do_analyse() {
 }
 
 void leave_analysis() {
+  search::clear_root_restriction();  // the moves left out were the analysis's, not the game's
   frame::search_state = frame::STATE_IDLE;
   frame::stop_search = 1;
   frame::log_printf("Leaving analysis mode.\n");

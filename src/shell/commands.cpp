@@ -570,6 +570,8 @@ int protover_command(int) {
   if (version >= 2) {
     std::printf("feature done=0\n");
     std::printf("feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal\"\n");
+    std::printf("feature exclude=1 option=\"%s -spin %d 1 %d\"\n", MULTIPV_OPTION, search::root_selection.lines,
+                search::MAX_LINES);
     std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
   }
   return 1;
@@ -605,6 +607,11 @@ constexpr When ANALYZE_RULE = {{RUN, WAIT, WAIT, REFUSE}};
 // ponder search answers from the listing made before it began, an analysis stops for it, and
 // the engine's own search, which would have to move at once, refuses it.
 constexpr When BK_RULE = {{RUN, REFUSE, RUN, WAIT}};
+// The analysed position's root moves: set before an analysis, or in one, which then starts again
+// with them; never while the engine plays.
+constexpr When ANALYSIS_CHOICE = {{RUN, REFUSE, REFUSE, WAIT}};
+// An option for the next searches; an analysis starts again with it.
+constexpr When NEXT_SEARCH = {{RUN, RUN, RUN, WAIT}};
 
 }  // namespace
 
@@ -676,6 +683,10 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_MEMORY,   "memory",   AFTER_SEARCH,      memory_command},
     {CMD_CORES,    "cores",    ANYTIME,           noted_command},
     {CMD_EGTPATH,  "egtpath",  ANYTIME,           noted_command},
+    // The root's moves in analysis and the lines option: whole words, so no prefix changes meaning.
+    {CMD_EXCLUDE,  "exclude",  ANALYSIS_CHOICE,   exclude_command, CONSOLE_EXACT},
+    {CMD_INCLUDE,  "include",  ANALYSIS_CHOICE,   include_command, CONSOLE_EXACT},
+    {CMD_OPTION,   "option",   NEXT_SEARCH,       option_command,  CONSOLE_EXACT},
     // UCI: "uci" enters the protocol (only the whole word, so that "u" still means "undo").
     {CMD_UCI,        "uci",        ANYTIME,      uci_command,        CONSOLE_EXACT | UCI_WORD},
     {CMD_ISREADY,    "isready",    ANYTIME,      isready_command,    UCI_WORD},

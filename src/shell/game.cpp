@@ -245,6 +245,7 @@ int computer_move(int ponder_hit) {
     search::clear_search_stats();
     search::start_clock();
     search::time_settings.moves_made = moves_since_setup();
+    search::clear_root_restriction();  // moves left out of an analysis are still the engine's to play
     // Whatever the depth setting, the engine that must move searches at least one ply.
     if (!game_book_probe()) {
       score = search::iterate(frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth, frame::STATE_THINKING,

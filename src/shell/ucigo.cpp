@@ -29,6 +29,7 @@ struct GoLimits {
   int mate = 0;        // moves, at most search::MAX_MATE_MOVES; 0: no mate search
   bool infinite = false;
   bool ponder = false;
+  bool restricted = false;  // searchmoves: the root searches only the moves it named
 };
 
 bool read_int64(const char* word, int64_t& value) {
@@ -62,6 +63,7 @@ bool looks_like_move(const char* w) {
 
 GoLimits read_limits() {
   GoLimits g;
+  search::clear_root_restriction();  // a go without searchmoves searches every move
   const char* p = uci_line + std::strlen("go");
   char word[64];
   while (next_word(p, word, sizeof word)) {
@@ -86,10 +88,15 @@ GoLimits read_limits() {
     } else if (!std::strcmp(word, "ponder")) {
       g.ponder = true;
     } else if (!std::strcmp(word, "searchmoves")) {
-      // The root searches every move: the list is read past and said to be unused.
-      char move[16];
-      for (const char* after = p; next_word(after, move, sizeof move) && looks_like_move(move);) p = after;
-      uci_info("go: searchmoves is not supported; every move is searched");
+      // The root searches only these; the list runs up to the first word that is no move.
+      search::restrict_root(true);
+      g.restricted = true;
+      char text[16];
+      for (const char* after = p; next_word(after, text, sizeof text) && looks_like_move(text);) {
+        p = after;
+        board::move_entry move{};
+        if (parse_coord_move(text, move)) search::set_root_move(move, true);
+      }
     } else {
       uci_info("go: unknown token %s ignored", word);
     }
@@ -174,7 +181,7 @@ int uci_go_command(int) {
 
   // The book answers a move in a game; not an analysis, nor a search asked for by its depth,
   // nodes or mate.
-  const bool book_allowed = !g.infinite && !uci_analyse_mode() && !g.depth && !g.nodes && !g.mate;
+  const bool book_allowed = !g.infinite && !uci_analyse_mode() && !g.depth && !g.nodes && !g.mate && !g.restricted;
   if (book_allowed && frame::flag(frame::FLAG_BOOK) && game_book_probe()) {
     const board::move_entry move = search::pv[0][0];
     char text[8];
@@ -207,6 +214,7 @@ int uci_go_command(int) {
   search::iterate(depth < 1 ? 1 : depth, state, nullptr);
   search::node_limit = 0;
   search::mate_limit = 0;
+  search::clear_root_restriction();  // searchmoves holds for one go
   // A ponder search that became the engine's own (ponderhit) answers at once.
   if (hold && (frame::search_state == frame::STATE_PONDERING || frame::search_state == frame::STATE_ANALYSING))
     wait_for_release(frame::search_state);

@@ -4,8 +4,10 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/engine_process.h"
 
@@ -179,6 +181,55 @@ TEST(Analysis, LinesStatusMovesAndExit) {
   e.send("ping 3");
   EXPECT_NE(e.expect("pong 3"), "") << e.out();
   EXPECT_TRUE(has(e.read_file("morv.log"), "Leaving analysis mode."));
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
+// exclude and include change the analysed moves, and MultiPV the lines, each starting the
+// analysis again; the engine's own search afterwards plays any move.
+TEST(Analysis, ExcludeIncludeAndMultiPV) {
+  EngineProcess e;
+  for (const char* line : {"xboard", "protover 2", "new", "post", "sd 3", "force",
+                           "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "analyze"})
+    e.send(line);
+  // Each command starts a pass of three depths, done well within the pause after it.
+  e.drain(0.5);
+  for (const char* line : {"exclude a1a8", "exclude all", "include g1f1", "include all", "option MultiPV=2"}) {
+    e.send(line);
+    e.drain(0.5);
+  }
+  // The passes, each a list of (depth, first move) from the thinking lines; depth 1 starts one.
+  std::vector<std::vector<std::pair<int, std::string>>> passes;
+  const std::regex thinking(R"((^|\n)(\d+) -?\d+ \d+ \d+ (\S+))");
+  const std::string out = e.out();
+  for (std::sregex_iterator it(out.begin(), out.end(), thinking), end; it != end; ++it) {
+    const int depth = std::stoi((*it)[2]);
+    if (depth == 1 && (passes.empty() || passes.back().back().first > 1)) passes.emplace_back();
+    if (!passes.empty()) passes.back().emplace_back(depth, (*it)[3]);
+  }
+  ASSERT_EQ(passes.size(), 6u) << out;
+  auto moves_of = [](const std::vector<std::pair<int, std::string>>& pass) {
+    std::set<std::string> moves;
+    for (const auto& [depth, move] : pass) moves.insert(move);
+    return moves;
+  };
+  EXPECT_EQ(passes[0].back().second, "a1a8") << out;
+  EXPECT_EQ(moves_of(passes[1]).count("a1a8"), 0u) << "excluded: " << out;
+  EXPECT_EQ(passes[2].back().second, "a1a8") << "every move out: every move searched: " << out;
+  EXPECT_EQ(moves_of(passes[3]), std::set<std::string>{"g1f1"}) << out;
+  EXPECT_EQ(passes[4].back().second, "a1a8") << out;
+  // Two lines of the last depth, the mate first.
+  const auto& two = passes[5];
+  ASSERT_GE(two.size(), 2u) << out;
+  EXPECT_EQ(two[two.size() - 2], std::make_pair(3, std::string("a1a8"))) << out;
+  EXPECT_EQ(two.back().first, 3) << out;
+  EXPECT_NE(two.back().second, "a1a8") << out;
+  e.send("option MultiPV=17");
+  EXPECT_NE(e.expect("Error (executing command failed): option MultiPV=17"), "");
+  e.send("exit");
+  e.send("exclude a1a8");
+  e.send("go");
+  EXPECT_NE(e.expect("move a1a8\n", 10), "") << "no restriction is left for the game: " << e.out();
   e.send("quit");
   EXPECT_EQ(e.wait_exit(), 0);
 }

@@ -65,6 +65,7 @@ TEST_F(Uci, AnnouncesItselfAndItsOptions) {
                              "option name Move Overhead type spin default 10 min 0 max 5000\n",
                              "option name Threads type spin default 1 min 1 max 1\n",
                              "option name UCI_AnalyseMode type check default false\n",
+                             "option name MultiPV type spin default 1 min 1 max 16\n",
                              "option name Book Strategy type combo default Varied var MostPlayed"})
     EXPECT_TRUE(has(out, option)) << option;
   EXPECT_EQ(sync(), "readyok\n");
@@ -277,6 +278,36 @@ TEST_F(Uci, TimeLimitsAreKept) {
                   "info string go: depth 35, thinking, clock 299 cs, increment 25 cs, moves to go 0"));
 }
 
+// searchmoves limits the root to its moves for that one go; MultiPV gives each depth's lines,
+// best first, and the first line's move is played.
+TEST_F(Uci, SearchmovesAndMultiPV) {
+  engine.send("position startpos");
+  const std::string only = best(answer("go depth 5 searchmoves a2a3 h2h3"));
+  EXPECT_TRUE(only == "a2a3" || only == "h2h3") << only;
+  EXPECT_EQ(best(answer("go depth 3 searchmoves")), best(answer("go depth 3"))) << "no moves: no restriction";
+  EXPECT_NE(best(answer("go depth 5")), only) << "the next go searches every move";
+
+  engine.send("setoption name MultiPV value 3");
+  const std::string out = answer("go depth 4");
+  const std::regex line(R"(info depth 4 multipv (\d) score cp (-?\d+) .* pv (\S+))");
+  std::vector<std::string> firsts;
+  int last_score = 1 << 20;
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) {
+    EXPECT_EQ(std::stoi((*it)[1]), int(firsts.size() + 1)) << out;
+    EXPECT_LE(std::stoi((*it)[2]), last_score) << out;
+    last_score = std::stoi((*it)[2]);
+    firsts.push_back((*it)[3]);
+  }
+  ASSERT_EQ(firsts.size(), 3u) << out;
+  EXPECT_NE(firsts[0], firsts[1]);
+  EXPECT_NE(firsts[1], firsts[2]);
+  EXPECT_NE(firsts[0], firsts[2]);
+  EXPECT_EQ(best(out), firsts[0]) << out;
+  EXPECT_EQ(count(answer("go depth 2 searchmoves e2e4 d2d4"), "info depth 2 multipv "), 2) << "lines of those moves";
+  engine.send("setoption name MultiPV value 1");
+  EXPECT_FALSE(has(answer("go depth 2"), "multipv")) << "one line is the ordinary output";
+}
+
 // go mate N searches deep enough to see the mate and ends once it is proven; any N is sound.
 TEST_F(Uci, MateSearchFindsTheMateAndStops) {
   struct Case {
@@ -342,6 +373,8 @@ TEST_F(Uci, OptionsTakeEffectOrAreRefused) {
       {"setoption name Book Strategy value often", "info string Book Strategy often refused: not one of its values"},
       {"setoption name Frog value 3", "info string unknown option: Frog"},
       {"setoption name UCI_AnalyseMode value true", ""},
+      {"setoption name MultiPV value 17", "info string MultiPV 17 refused: the value is a whole number from 1 to 16"},
+      {"setoption name MultiPV value 0", "info string MultiPV 0 refused"},
   };
   for (const Case& c : cases) {
     engine.send(c.line);
