@@ -84,6 +84,8 @@ void make_null_move(int p) {
 int search(int alpha, int beta, int depth, int stack_top) {
   using namespace board;
   const int alpha0 = alpha;
+  // A root that skips moves has no score of its own to take from the table or give to it.
+  const bool root_filtered = ply == 0 && root_selection.filtering;
 
   // Step 1. Stop test
   if (frame::stop_search) return 0;
@@ -108,7 +110,7 @@ int search(int alpha, int beta, int depth, int stack_top) {
   const Key key = ply_states[ply].hash_key;
   uint32_t tt_move = 0, tt_bound = EMPTY;
   int tt_score = 0, tt_depth = -1;
-  if (tt_probe(key, &tt_move, &tt_score, &tt_depth, &tt_bound) == 1 && tt_depth >= depth) {
+  if (tt_probe(key, &tt_move, &tt_score, &tt_depth, &tt_bound) == 1 && tt_depth >= depth && !root_filtered) {
     if (tt_bound == LOWER_BOUND && tt_score >= beta) return beta;
     if (tt_bound == UPPER_BOUND && tt_score <= alpha) return alpha;
     if (tt_bound == EXACT_VALUE) {
@@ -155,6 +157,7 @@ int search(int alpha, int beta, int depth, int stack_top) {
       select_move(i, end);
       if (m.score != 0) --scored;
     }
+    if (root_filtered && !root_move_searched(m)) continue;
     if (!make_move(m, ply, safety)) {
       Undo_move(m, ply);
       continue;
@@ -176,7 +179,8 @@ int search(int alpha, int beta, int depth, int stack_top) {
         root_move_found = true;
       }
       if (frame::flag(frame::FLAG_KILLERS) && child_depth != 0) killer_update(ply, m.move);
-      if (frame::flag(frame::FLAG_TRANSREF) && !frame::stop_search) tt_store(key, m.move, beta, depth, LOWER_BOUND);
+      if (frame::flag(frame::FLAG_TRANSREF) && !frame::stop_search && !root_filtered)
+        tt_store(key, m.move, beta, depth, LOWER_BOUND);
       clear_moves(stack_top, end);
       return beta;
     }
@@ -194,7 +198,7 @@ int search(int alpha, int beta, int depth, int stack_top) {
 
   // Step 12. Table store
   if (legal > 0) {
-    if (frame::flag(frame::FLAG_TRANSREF) && !frame::stop_search) {
+    if (frame::flag(frame::FLAG_TRANSREF) && !frame::stop_search && !root_filtered) {
       if (alpha == alpha0)
         tt_store(key, 0, alpha0, depth, UPPER_BOUND);
       else

@@ -19,7 +19,6 @@ bool search_settled = false;  // the last completed depth settled the engine's m
 
 namespace {
 
-constexpr int ASPIRATION = 40;
 // Piece material (pawns aside) of a side that makes the game a middlegame whatever the other has.
 constexpr int MIDDLEGAME_MATERIAL = 1400;
 // Below this much piece material on both sides zugzwang is likely: no null moves.
@@ -40,14 +39,16 @@ void record_depth(DepthStats& stats, int d) {
 
 // Counts the legal moves of the root and puts one in pv row 0, so that the row holds a move of
 // this position from the start: the table's move for the root when it is legal (a table hit at
-// the root returns without setting the row), else the first legal move.
+// the root returns without setting the row), else the first legal move; under a restriction,
+// of the moves it lets through.
 int seed_root_move() {
   using namespace board;
   uint32_t tt_move = 0, bound = EMPTY;
   int score = 0, depth = 0;
   if (tt_probe(ply_states[0].hash_key, &tt_move, &score, &depth, &bound) != 1) tt_move = 0;
   move_entry seed;
-  const int legal = count_legal_moves(tt_move, &seed);
+  const int legal = root_selection.filtering ? count_searchable_root_moves(tt_move, &seed)
+                                             : count_legal_moves(tt_move, &seed);
   if (seed.move) {
     pv[0][0] = seed;
     pv[0][1] = move_entry{};
@@ -100,6 +101,7 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   time_settings.poll_nodes = search_stats.search_nodes + POLL_NODES;
   set_time_budget();
   set_game_phase();
+  prepare_root_selection();
   if (max_depth <= 0) return finish(0);
   // In play the engine's own search (a ponder search may become one) can end before its depth,
   // with a move of the position in the pv from the start; test runs and analysis search on.
@@ -116,26 +118,35 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   for (; d <= max_depth; ++d) {
     if (iteration_hook && !iteration_hook(d)) break;
     if (frame::flag(frame::FLAG_KILLERS) && !frame::flag(frame::FLAG_TRANSREF) && pv[0][0].move) killers_from_pv();
-    const int alpha = prev - ASPIRATION;
-    const int beta = prev + ASPIRATION;
     research = Research::NONE;
-    v = search(alpha, beta, d, 0);
-    if (frame::stop_search) break;
-    if (v <= alpha) {
-      print_thinking(stdout, d, LINE_FAIL_LOW, v, elapsed());
-      saved = pv[0][0];
-      research = Research::LOW;
-      v = search(-INFINITE_SCORE, alpha, d, 0);
-    } else if (v >= beta) {
-      print_thinking(stdout, d, LINE_FAIL_HIGH, v, elapsed());
-      research = Research::HIGH;
-      v = search(beta, INFINITE_SCORE, d, 0);
+    if (root_selection.searching_lines > 1) {
+      v = search_lines(d, prev);
+      if (frame::stop_search) break;
+    } else {
+      const int alpha = prev - ASPIRATION;
+      const int beta = prev + ASPIRATION;
+      v = search(alpha, beta, d, 0);
+      if (frame::stop_search) break;
+      if (v <= alpha) {
+        print_thinking(stdout, d, LINE_FAIL_LOW, v, elapsed());
+        saved = pv[0][0];
+        research = Research::LOW;
+        v = search(-INFINITE_SCORE, alpha, d, 0);
+      } else if (v >= beta) {
+        print_thinking(stdout, d, LINE_FAIL_HIGH, v, elapsed());
+        research = Research::HIGH;
+        v = search(beta, INFINITE_SCORE, d, 0);
+      }
+      if (frame::stop_search) break;
+      print_thinking(stdout, d, LINE_ITERATION, v, elapsed());
     }
-    if (frame::stop_search) break;
-    print_thinking(stdout, d, LINE_ITERATION, v, elapsed());
     prev = v;
     ++depths_completed;
     if (depth_stats) record_depth(*depth_stats, d);
+    if (limits.mate && v > MATE_THRESHOLD && mate_moves(v) <= limits.mate) {
+      frame::log_printf("iterate: mate in %d found at depth %d.\n", mate_moves(v), d);
+      return finish(prev);
+    }
     search_settled = may_settle && (root_moves == 1 || mate_within(v, d));
     if (search_settled && frame::search_state == frame::STATE_THINKING) {
       frame::log_printf("iterate: the move is settled at depth %d (%s).\n", d,

@@ -250,6 +250,58 @@ extern InputHook input_hook;  // the shell's reader, or one that reads nothing
 using IterationHook = bool (*)(int depth);
 extern IterationHook iteration_hook;  // nullptr: every search runs to its own depth
 
+// ---------------------------------------------------------------- root moves and lines
+
+constexpr int MAX_ROOT_LIST = 256;  // more than the legal moves of any position
+constexpr int MAX_LINES = 16;       // the most lines a multi-line search gives
+
+// Which root moves a search plays, and how many lines it gives. The shell sets the restriction
+// (UCI "searchmoves" names the only moves; xboard's "exclude" and "include" take moves out and
+// put them back) for the position then at the root; a search of another root, or one whose
+// restriction leaves no legal move, searches every move. With more than one line the search
+// gives each depth once per line, each time without the root moves of the lines before it, and
+// shows them best first. With no restriction and one line the search is the ordinary one.
+struct RootSelection {
+  int lines;                        // lines asked for, 1..MAX_LINES ("MultiPV")
+  Key root;                         // the position the restriction belongs to
+  bool restricted;                  // a restriction is set for `root`
+  bool only_listed;                 // the list holds the only moves searched; else the moves left out
+  int listed;                       // moves in the list
+  move_entry list[MAX_ROOT_LIST];   // by squares and promotion piece
+  // Kept by the search while it runs:
+  int searching_lines;              // `lines` as the running search began: a change waits for the next
+  bool filtering;                   // the root skips the moves not searched now (no table cut or store there)
+  int searchable;                   // legal root moves the restriction lets through, when it was counted
+  int chosen;                       // lines already given at this depth
+  move_entry chosen_moves[MAX_LINES];  // their first moves, left out of the next line's search
+  int shown_line;                   // the line a thinking line shows, 1-based (UCI "multipv"); 0: the only one
+  bool quiet;                       // the lines of the searches behind a multi-line depth are not shown
+};
+extern RootSelection root_selection;  // the restriction and the line count of the next searches
+
+// Every root move is searched again (the line count stays).
+void clear_root_restriction();
+// A restriction for the position at the root, empty: `only_listed` searches no move until some
+// are included, otherwise every move until some are excluded. Replaces any restriction.
+void restrict_root(bool only_listed);
+// Leaves the root's move out of the search (allowed false) or lets it in again (true); a
+// restriction of another position is dropped first, as if none were set.
+void set_root_move(const move_entry& move, bool allowed);
+// Whether the root searches `move` now: the restriction, and the lines already given.
+bool root_move_searched(const move_entry& move);
+// For iterate, before its first depth: whether the restriction applies to this root
+// (root_selection.filtering), and the moves it lets through counted when it does or when
+// several lines are asked for.
+void prepare_root_selection();
+// The legal root moves the search may play, with the first of them (or `preferred` among
+// them) in `pick` when given; no search may be running.
+int count_searchable_root_moves(uint32_t preferred, move_entry* pick);
+// One depth of a multi-line search: a search per line, each without the moves of the lines
+// before, around `prev` (the last depth's best score) for the first. Shows the lines best
+// first and leaves the best in pv row 0; its score. Stopped, pv row 0 is the last depth's again.
+int search_lines(int depth, int prev);
+constexpr int ASPIRATION = 40;  // half the window around the last depth's score that a depth is searched in
+
 // ---------------------------------------------------------------- searching
 
 // Where the root of an analysis is, for the status line ("."): published as each root move begins.
@@ -274,6 +326,7 @@ extern bool root_move_found;
 // Set when the last completed depth of the engine's own search in play settles the move: a
 // forced mate within the depth searched, or only one legal move; the search then stops.
 extern bool search_settled;
+constexpr int MAX_MATE_MOVES = MAX_SEARCH_PLY / 2;  // the longest mate a search of MAX_SEARCH_PLY plies proves
 
 // Sets up FEN/EPD text (nullptr: the start position) as a new root to search: the board, with
 // the transposition and pawn tables emptied (unless FLAG_KEEP_TABLES), the killers, the deeper

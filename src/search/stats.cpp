@@ -108,18 +108,20 @@ int hashfull() {
   return int(used * 1000 / n);
 }
 
-// The UCI form: "info depth D score cp S|mate M [lowerbound|upperbound] nodes N nps X time T
+// The UCI form: "info depth D [multipv K] score cp S|mate M [lowerbound|upperbound] nodes N nps X time T
 // [hashfull H] pv ...", the score from the side to move, mates in moves (negative: mated), the
 // pv as far as its moves are legal, promotions with their letter.
 void uci_line(FILE* stream, int depth, int kind, int score, double seconds) {
   char line[UCI_LINE];
   const long long nodes = static_cast<long long>(thinking_nodes());
   const long long ms = static_cast<long long>(seconds * 1000 + 0.5);
-  int n;
+  int n = std::snprintf(line, sizeof line, "info depth %d", depth);
+  if (root_selection.shown_line > 0)
+    n += std::snprintf(line + n, sizeof line - size_t(n), " multipv %d", root_selection.shown_line);
   if (score > MATE_THRESHOLD || score < -MATE_THRESHOLD)
-    n = std::snprintf(line, sizeof line, "info depth %d score mate %d", depth, mate_moves(score));
+    n += std::snprintf(line + n, sizeof line - size_t(n), " score mate %d", mate_moves(score));
   else
-    n = std::snprintf(line, sizeof line, "info depth %d score cp %d", depth, score);
+    n += std::snprintf(line + n, sizeof line - size_t(n), " score cp %d", score);
   if (kind == LINE_FAIL_HIGH) n += std::snprintf(line + n, sizeof line - size_t(n), " lowerbound");
   if (kind == LINE_FAIL_LOW) n += std::snprintf(line + n, sizeof line - size_t(n), " upperbound");
   n += std::snprintf(line + n, sizeof line - size_t(n), " nodes %lld nps %lld time %lld", nodes,
@@ -169,7 +171,7 @@ void xboard_line(FILE* stream, int depth, int score, double seconds) {
 }  // namespace
 
 void print_thinking(FILE* stream, int depth, int kind, int score, double seconds) {
-  if (!frame::flag(frame::FLAG_POST)) return;
+  if (!frame::flag(frame::FLAG_POST) || root_selection.quiet) return;
   if (frame::flag(frame::FLAG_UCI)) {
     uci_line(stream, depth, kind, score, seconds);
     return;

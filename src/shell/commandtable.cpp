@@ -95,9 +95,14 @@ constexpr When GO_RULE = {{RUN, REFUSE, WAIT, REFUSE}};
 // Never a second search inside the running one: analysis starts once that one is over.
 constexpr When ANALYZE_RULE = {{RUN, WAIT, WAIT, REFUSE}};
 // The book is looked up in the position the front end sees, with no search using the board: a
-// ponder search (the expected move on the board) or an analysis stops for it, and the engine's
-// own search, which would have to move at once, refuses it.
-constexpr When BK_RULE = {{RUN, REFUSE, WAIT, WAIT}};
+// ponder search answers from the listing made before it began, an analysis stops for it, and
+// the engine's own search, which would have to move at once, refuses it.
+constexpr When BK_RULE = {{RUN, REFUSE, RUN, WAIT}};
+// The analysed position's root moves: set before an analysis, or in one, which then starts again
+// with them; never while the engine plays.
+constexpr When ANALYSIS_CHOICE = {{RUN, REFUSE, REFUSE, WAIT}};
+// An option for the next searches; an analysis starts again with it.
+constexpr When NEXT_SEARCH = {{RUN, RUN, RUN, WAIT}};
 
 }  // namespace
 
@@ -169,8 +174,12 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_MEMORY,   "memory",   AFTER_SEARCH,      memory_command},
     {CMD_CORES,    "cores",    ANYTIME,           noted_command},
     {CMD_EGTPATH,  "egtpath",  ANYTIME,           noted_command},
+    // The root's moves in analysis and the lines option: whole words, so no prefix changes meaning.
+    {CMD_EXCLUDE,  "exclude",  ANALYSIS_CHOICE,   exclude_command, CONSOLE_EXACT},
+    {CMD_INCLUDE,  "include",  ANALYSIS_CHOICE,   include_command, CONSOLE_EXACT},
+    {CMD_OPTION,   "option",   NEXT_SEARCH,       option_command,  CONSOLE_EXACT},
     // UCI: "uci" enters the protocol (only the whole word, so that "u" still means "undo").
-    {CMD_UCI,        "uci",        AFTER_SEARCH, uci_command,        CONSOLE_EXACT | UCI_WORD},
+    {CMD_UCI,        "uci",        ANYTIME,      uci_command,        CONSOLE_EXACT | UCI_WORD},
     {CMD_ISREADY,    "isready",    ANYTIME,      isready_command,    UCI_WORD},
     {CMD_UCINEWGAME, "ucinewgame", AFTER_SEARCH, ucinewgame_command, UCI_WORD},
     {CMD_POSITION,   "position",   AFTER_SEARCH, position_command,   UCI_WORD},

@@ -141,16 +141,67 @@ int count_repetitions() {
   return count;
 }
 
+namespace {
+
+// How many of a piece a material signature holds, from its unit (MAT_KNIGHT, MAT_BISHOP).
+constexpr uint32_t PIECE_COUNT_MASK = 0xf;
+uint32_t count_of(uint32_t signature, uint32_t unit) { return (signature / unit) & PIECE_COUNT_MASK; }
+
+bool light_square(int sq) { return (board::rank_of(sq) + board::file_of(sq)) % 2 == 1; }
+
+// The claim in the protocol's form, with its reason, for a front end that writes it to its record.
+void claim_draw(const char* reason) {
+  std::printf("1/2-1/2 {Draw by %s}\n", reason);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+bool insufficient_material() {
+  using board::MAT_BISHOP;
+  using board::MAT_KNIGHT;
+  const uint32_t* m = board::ply_states[0].material;
+  // Anything beyond knights and bishops (rooks, queens, pawns) can still mate.
+  constexpr uint32_t MINORS = (MAT_KNIGHT | MAT_BISHOP) * PIECE_COUNT_MASK;
+  if ((m[0] | m[1]) & ~MINORS) return false;
+  const uint32_t knights = count_of(m[0], MAT_KNIGHT) + count_of(m[1], MAT_KNIGHT);
+  const uint32_t bishops[2] = {count_of(m[0], MAT_BISHOP), count_of(m[1], MAT_BISHOP)};
+  if (knights + bishops[0] + bishops[1] <= 1) return true;
+  if (knights != 0 || bishops[0] != 1 || bishops[1] != 1) return false;
+  // One bishop each: no mate when they run on squares of the same colour.
+  int colours[2] = {-1, -1};
+  for (int slot = 0; slot < board::PIECE_SLOTS; ++slot) {
+    const uint32_t e = board::piece_list[slot];
+    if (e && board::entry_type(e) == board::BISHOP)
+      colours[slot < board::BLACK_PIECES_FIRST ? 0 : 1] = light_square(board::entry_square(e));
+  }
+  return colours[0] >= 0 && colours[0] == colours[1];
+}
+
 int announce_draw() {
+  const bool xboard = frame::flag(frame::FLAG_XBOARD);
   if (board::ply_states[0].plies_since_conversion >= 100) {
+    if (xboard) {
+      claim_draw("fifty-move rule");
+      return 1;
+    }
     std::printf("50 move rule\n");
     std::printf("Draw (0.5-0.5)\n");
     std::fflush(stdout);
     return 1;
   }
   if (count_repetitions() == 3) {
+    if (xboard) {
+      claim_draw("repetition");
+      return 1;
+    }
     std::printf("Draw (0.5-0.5)\n");
     std::fflush(stdout);
+    return 1;
+  }
+  // Claimed once, after the capture that left too little to mate.
+  if (xboard && board::ply_states[0].plies_since_conversion == 0 && insufficient_material()) {
+    claim_draw("insufficient material");
     return 1;
   }
   return 0;

@@ -23,7 +23,8 @@ enum CommandId : int {
   CMD_LEVEL, CMD_PONDER, CMD_SETBOARD, CMD_HARD, CMD_XBOARD, CMD_BOGOMIPS, CMD_BENCH, CMD_ANALYZE,
   CMD_EXIT, CMD_MOVE_NOW, CMD_STATUS, CMD_PING, CMD_BK, CMD_NAME, CMD_RATING, CMD_COMPUTER,
   CMD_ICS, CMD_PAUSE, CMD_RESUME, CMD_FRITZ, CMD_DRAW, CMD_RESULT, CMD_PROTOVER, CMD_ACCEPTED,
-  CMD_REJECTED, CMD_RESET, CMD_ST, CMD_SD, CMD_MEMORY, CMD_CORES, CMD_EGTPATH,
+  CMD_REJECTED, CMD_RESET, CMD_ST, CMD_SD, CMD_MEMORY, CMD_CORES, CMD_EGTPATH, CMD_EXCLUDE, CMD_INCLUDE,
+  CMD_OPTION,
   // The UCI protocol's commands ("quit" is shared).
   CMD_UCI, CMD_ISREADY, CMD_UCINEWGAME, CMD_POSITION, CMD_SETOPTION, CMD_UCI_GO, CMD_STOP, CMD_PONDERHIT,
   CMD_DEBUG, CMD_REGISTER, COMMAND_COUNT
@@ -75,6 +76,14 @@ int command_failed(const char* name);
 int edit_mode();
 void list_game();
 
+// The root's moves and lines (rootcommands.cpp): xboard's "exclude MOVE|all" and "include
+// MOVE|all" for the analysed position, and "option MultiPV=N" for the next searches (an
+// analysis waits for them and starts again with the choice).
+constexpr const char* MULTIPV_OPTION = "MultiPV";  // the name of the lines option, in both protocols
+int exclude_command(int id, const char* args);
+int include_command(int id, const char* args);
+int option_command(int id, const char* args);
+
 // ---------------------------------------------------------------- input reader
 
 // Room for one input line: at most INPUT_LINE_SIZE - 1 characters, its newline included.
@@ -83,6 +92,7 @@ extern char static_inbuf[INPUT_LINE_SIZE];  // the line being read, newline incl
 extern board::move_entry user_move;      // the move the reader recognised
 extern int command_error;               // ERR_* value of the last recognition or command
 extern int input_pending;               // bytes of waiting input seen by check_input, not yet read
+extern bool prompt_open;                // the line just read was typed after the console's prompt
 
 // Reads lines until a move (returned in `move`, 0) or a command that ends the wait: "go" or
 // "exit" (their id), or one that must wait for the search's end (0, in frame::saved_command).
@@ -156,14 +166,20 @@ int moves_since_setup();
 void mark_setup(Game* game);
 // book::book_probe for the game's position, with the game record's plies.
 int game_book_probe();
-// The draw test after a move: "50 move rule" and threefold repetition; 1 when announced.
+// The draw test after a move: the fifty-move rule and threefold repetition, at the console as
+// "Draw (0.5-0.5)"; in xboard mode as the protocol's claim with its reason, "1/2-1/2 {Draw by
+// repetition}", which also claims a position that neither side can win after the capture that
+// made it so. 1 when announced.
 int announce_draw();
+// Neither side has the men to mate: bare kings, one minor piece, or one bishop each on squares
+// of the same colour.
+bool insufficient_material();
 int computer_move(int ponder_hit);
 extern int protocol_version;  // the version "protover" gave, 0 until a front end sends it
 // The move number of the position on the board, counted from the last set-up's.
 int move_number();
-// The engine's move `number` of `colour`: "move e7e5" after protover 2 or higher; otherwise
-// numbered, "12. e2e4" for White at the console, "12. ... e7e5" for Black and under xboard.
+// The engine's move `number` of `colour`: "move e7e5" in xboard mode or after protover 2 or
+// higher; at the console numbered, "12. e2e4" for White, "12. ... e7e5" for Black.
 void print_computer_move(FILE* stream, int number, int colour, const board::move_entry& move);
 // How a ponder search ended (do_ponder).
 constexpr int PONDER_NO_MOVE = 0;     // nothing to ponder on, or it ended without the opponent's move
@@ -176,6 +192,14 @@ int do_ponder();
 // after its last move in the same position), or the best move of a running analysis. False
 // when there is none.
 bool hint_move(board::move_entry& move);
+// The answer to "bk": one line per book move of the root position, " e2e4  45% (1234 games)",
+// most played first, or the line that says there are none, then an empty line; cut to whole
+// lines to fit `size`. Only with no search using the board.
+constexpr size_t BOOK_LISTING_SIZE = 4096;
+void book_listing(char* out, size_t size);
+// "bk" while pondering: the listing made for the position before the expected move, as the
+// ponder search began.
+const char* ponder_book_listing();
 // After the engine's move: its expected reply becomes the hint for the position now on the board.
 void remember_hint(const board::move_entry& reply);
 void forget_hint();

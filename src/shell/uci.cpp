@@ -90,10 +90,11 @@ int parse_uci_line() {
     const int id = parse_command(p);
     if (id != CMD_UNKNOWN || command_error == ERR_EMPTY) {
       if (p != uci_line) {
-        // The protocol asks for the rest of a line whose first words are unknown to be read on.
+        // The protocol asks for the rest of a line whose first words are unknown to be read on;
+        // blanks before the command are no words and pass without a note.
         int skipped = int(p - uci_line);
         while (skipped > 0 && is_blank(uci_line[skipped - 1])) --skipped;
-        uci_info("ignored before \"%s\": %.*s", command_table[id].name, skipped, uci_line);
+        if (skipped > 0) uci_info("ignored before \"%s\": %.*s", command_table[id].name, skipped, uci_line);
         std::memmove(uci_line, p, std::strlen(p) + 1);
       }
       return id;
@@ -143,13 +144,15 @@ void uci_loop() {
 // ---------------------------------------------------------------- the small commands
 
 int uci_command(int, const char*) {
+  // Asked again in UCI mode, even during a search, the engine announces itself again and searches on.
   if (frame::flag(frame::FLAG_UCI)) {
     print_identity();
     return 1;
   }
-  // The console's prompt is still open on the line (unless the start-up text went to the log):
-  // the announcement starts on a line of its own.
-  if (!frame::flag(frame::FLAG_XBOARD) && !frame::output_logged()) std::printf("\n");
+  // Entering UCI from another mode waits for the search to end.
+  if (frame::search_state != frame::STATE_IDLE) return 0;
+  // The console's prompt is still open on the line: the announcement starts on a line of its own.
+  if (prompt_open) std::printf("\n");
   frame::set_flag(frame::FLAG_UCI | frame::FLAG_POST);
   frame::clear_flag(frame::FLAG_XBOARD);
   frame::log_printf("UCI mode.\n");

@@ -26,9 +26,10 @@ struct GoLimits {
   int move_time = NOT_GIVEN;
   int depth = 0;       // 0: the engine's own maximum
   int64_t nodes = 0;   // 0: no limit
-  int mate = 0;        // moves
+  int mate = 0;        // moves, at most search::MAX_MATE_MOVES; 0: no mate search
   bool infinite = false;
   bool ponder = false;
+  bool restricted = false;  // searchmoves: the root searches only the moves it named
 };
 
 bool read_int64(const char* word, int64_t& value) {
@@ -62,6 +63,7 @@ bool looks_like_move(const char* w) {
 
 GoLimits read_limits(const char* args) {
   GoLimits g;
+  search::clear_root_restriction();  // a go without searchmoves searches every move
   const char* p = args;
   char word[64];
   while (next_word(p, word, sizeof word)) {
@@ -80,16 +82,21 @@ GoLimits read_limits(const char* args) {
     } else if (!std::strcmp(word, "nodes")) {
       if (number_after(p, word, v)) g.nodes = v < 1 ? 1 : v;
     } else if (!std::strcmp(word, "mate")) {
-      if (number_after(p, word, v)) g.mate = v < 1 ? 1 : held_int(v);
+      if (number_after(p, word, v)) g.mate = v < 1 ? 1 : v > search::MAX_MATE_MOVES ? search::MAX_MATE_MOVES : int(v);
     } else if (!std::strcmp(word, "infinite")) {
       g.infinite = true;
     } else if (!std::strcmp(word, "ponder")) {
       g.ponder = true;
     } else if (!std::strcmp(word, "searchmoves")) {
-      // The root searches every move: the list is read past and said to be unused.
-      char move[16];
-      for (const char* after = p; next_word(after, move, sizeof move) && looks_like_move(move);) p = after;
-      uci_info("go: searchmoves is not supported; every move is searched");
+      // The root searches only these; the list runs up to the first word that is no move.
+      search::restrict_root(true);
+      g.restricted = true;
+      char text[16];
+      for (const char* after = p; next_word(after, text, sizeof text) && looks_like_move(text);) {
+        p = after;
+        board::move_entry move{};
+        if (parse_coord_move(text, move)) search::set_root_move(move, true);
+      }
     } else {
       uci_info("go: unknown token %s ignored", word);
     }
@@ -164,7 +171,7 @@ int uci_go_command(int, const char* args) {
 
   // The book answers a move in a game; not an analysis, nor a search asked for by its depth,
   // nodes or mate.
-  const bool book_allowed = !g.infinite && !uci_analyse_mode() && !g.depth && !g.nodes && !g.mate;
+  const bool book_allowed = !g.infinite && !uci_analyse_mode() && !g.depth && !g.nodes && !g.mate && !g.restricted;
   if (book_allowed && frame::flag(frame::FLAG_BOOK) && game_book_probe()) {
     const board::move_entry move = search::pv[0][0];
     char text[8];
@@ -179,7 +186,8 @@ int uci_go_command(int, const char* args) {
   if (g.infinite) state = frame::STATE_ANALYSING;
   if (g.ponder) state = frame::STATE_PONDERING;  // the clock given applies from the ponderhit
   int depth = g.depth ? g.depth : frame::settings.max_depth;
-  if (g.mate && 2 * g.mate - 1 < depth) depth = 2 * g.mate - 1;
+  // A mate in N is seen once the mated side's lack of moves is: 2N plies, ending at a proven mate.
+  if (g.mate) depth = g.depth && g.depth < 2 * g.mate ? g.depth : 2 * g.mate;
   if (depth > search::MAX_SEARCH_PLY) depth = search::MAX_SEARCH_PLY;
   if (uci_debug)
     uci_info("go: depth %d, %s, clock %d cs, increment %d cs, moves to go %d, overhead %d ms", depth,
@@ -193,6 +201,7 @@ int uci_go_command(int, const char* args) {
   limits.infinite = g.infinite;
   limits.ponder = g.ponder;
   search::run_search(limits, state, nullptr);
+  search::clear_root_restriction();  // searchmoves holds for one go
   // A ponder search that became the engine's own (ponderhit) answers at once.
   if (hold && (frame::search_state == frame::STATE_PONDERING || frame::search_state == frame::STATE_ANALYSING))
     wait_for_release(frame::search_state);

@@ -136,6 +136,11 @@ bool set_analyse_mode(const Value& v) {
   return true;
 }
 
+bool set_lines(const Value& v) {
+  search::root_selection.lines = v.number;
+  return true;
+}
+
 const Option options[] = {
     {"Hash", Kind::SPIN, 1, HASH_MAX_MB, nullptr, [](char* o, size_t s) { show_number(o, s, hash_mb); }, set_hash},
     {"Clear Hash", Kind::BUTTON, 0, 0, nullptr, nullptr, clear_hash},
@@ -156,6 +161,8 @@ const Option options[] = {
     {"Threads", Kind::SPIN, 1, 1, nullptr, [](char* o, size_t s) { show_number(o, s, 1); }, set_threads},
     {"UCI_AnalyseMode", Kind::CHECK, 0, 0, nullptr, [](char* o, size_t s) { show_flag(o, s, analyse_mode); },
      set_analyse_mode},
+    {MULTIPV_OPTION, Kind::SPIN, 1, search::MAX_LINES, nullptr,
+     [](char* o, size_t s) { show_number(o, s, search::root_selection.lines); }, set_lines},
 };
 
 const char* kind_name(Kind k) {

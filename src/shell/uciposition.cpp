@@ -129,6 +129,13 @@ bool read_start(const char*& p, char (&w)[START_SIZE], char (&start)[START_SIZE]
   }
   start[len] = '\0';
   char why[96];
+  // The board's reader takes any side letter but "b" for White; the protocol knows w and b only.
+  const char* side = std::strchr(start, ' ');
+  if (side && !((side[1] == 'w' || side[1] == 'b') && (side[2] == ' ' || side[2] == '\0'))) {
+    uci_info("position refused: bad FEN (the side to move is w or b, not \"%.*s\"); the position stays as it was",
+             int(std::strcspn(side + 1, " ")), side + 1);
+    return false;
+  }
   if (fields == 0 || !board::check_position_text(start, why, sizeof why)) {
     uci_info("position refused: bad FEN (%s); the position stays as it was", fields ? why : "none given");
     return false;

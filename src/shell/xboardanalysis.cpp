@@ -62,6 +62,7 @@ int do_analyse() {
 }
 
 void leave_analysis() {
+  search::clear_root_restriction();  // the moves left out were the analysis's, not the game's
   frame::set_search_state(frame::STATE_IDLE);
   frame::request_stop();
   frame::log_printf("Leaving analysis mode.\n");

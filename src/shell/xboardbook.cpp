@@ -53,20 +53,14 @@ int book_command(int, const char* args) {
 
 // The protocol's form: each line begins with a blank, and an empty line ends the answer.
 int bk_command(int, const char*) {
-  book::BookMove moves[board::MAX_MOVES_PER_POSITION];
-  int64_t total = 0;
-  const int n = book::book_moves(moves, board::MAX_MOVES_PER_POSITION, &total);
-  if (!book::book_file) {
-    std::printf(" no opening book is open\n");
-  } else if (n == 0) {
-    std::printf(" no book moves in this position\n");
-  } else {
-    char text[6];
-    for (int i = 0; i < n; ++i)
-      std::printf(" %s %3d%% (%lld games)\n", board::move_text(moves[i].move, text),
-                  int(total > 0 ? moves[i].played * 100 / total : 0), static_cast<long long>(moves[i].played));
+  // A ponder search has the expected move on the board: the answer was looked up before it.
+  if (frame::search_state == frame::STATE_PONDERING) {
+    std::fputs(ponder_book_listing(), stdout);
+    return 1;
   }
-  std::printf("\n");
+  char listing[BOOK_LISTING_SIZE];
+  book_listing(listing, sizeof listing);
+  std::fputs(listing, stdout);
   return 1;
 }
 

@@ -15,6 +15,7 @@ namespace shell {
 char static_inbuf[INPUT_LINE_SIZE];  // the line being read, newline included, until its command is done
 board::move_entry user_move;   // the move the reader recognised
 int command_error = ERR_NONE;
+bool prompt_open = false;  // the line just read was typed after the console's prompt
 
 namespace {
 
@@ -55,8 +56,16 @@ int fread_input(FILE* stream, board::move_entry& move) {
     input_pending = 0;
   }
   for (;;) {
-    if (!frame::flag(frame::FLAG_XBOARD)) std::printf("%s:", side_name(board::turn));
+    // While the start-up text is held the prompt waits for the first line: a UCI client that
+    // comes late must not read it before its announcement.
+    const bool prompt_held = frame::output_held();
+    prompt_open = !frame::flag(frame::FLAG_XBOARD) && !prompt_held;
+    if (prompt_open) std::printf("%s:", side_name(board::turn));
     if (!wait_for_line(stream, static_inbuf, sizeof static_inbuf, "morv2:input:fread_input:fgets")) continue;
+    if (prompt_held && !frame::flag(frame::FLAG_XBOARD) && !is_uci_entry(static_inbuf)) {
+      std::printf("%s:", side_name(board::turn));
+      prompt_open = true;
+    }
     const int san = board::read_san_move(static_inbuf, move);
     if (san == board::SAN_LEGAL) break;
     if (parse_coord_move(static_inbuf, move)) {

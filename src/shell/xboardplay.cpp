@@ -21,9 +21,10 @@ const char* colour_name(int colour) { return colour == WHITE ? "White" : "Black"
 void print_computer_move(FILE* stream, int number, int colour, const board::move_entry& move) {
   char text[6];
   board::move_text(move, text);
-  if (protocol_version >= 2)
+  // A front end that sends "xboard" without "protover" (gnome-chess) still reads only "move".
+  if (protocol_version >= 2 || frame::flag(frame::FLAG_XBOARD))
     std::fprintf(stream, "move %s\n", text);
-  else if (colour == WHITE && !frame::flag(frame::FLAG_XBOARD))
+  else if (colour == WHITE)
     std::fprintf(stream, "%d. %s\n", number, text);
   else
     std::fprintf(stream, "%d. ... %s\n", number, text);
@@ -42,6 +43,7 @@ int computer_move(int ponder_hit) {
     search::Limits limits = search::limits;
     limits.started_ms = search::clock_ms();
     limits.moves_made = moves_since_setup();
+    search::clear_root_restriction();  // moves left out of an analysis are still the engine's to play
     if (!game_book_probe()) {
       // Whatever the depth setting, the engine that must move searches at least one ply.
       limits.depth = frame::settings.max_depth < 1 ? 1 : frame::settings.max_depth;

@@ -1,6 +1,9 @@
 // Thinking on the opponent's time: the expected reply is played and searched until the
-// opponent's move or a command arrives.
+// opponent's move or a command arrives; the answer to "bk" in the position before it.
+#include <cstdio>
+
 #include "board/board.h"
+#include "book/book.h"
 #include "frame/frame.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -14,6 +17,7 @@ namespace {
 board::move_entry hint_reply{};  // the reply the engine expected after its last move
 board::Key hint_key{};           // the position it was expected in
 bool hint_known = false;         // hint_reply holds a move
+char ponder_listing[BOOK_LISTING_SIZE] = "\n";  // "bk" in the position the ponder search began from
 
 // A castling typed while pondering was read with the engine's side to move: give it to the
 // opponent, whose move it is.
@@ -29,6 +33,35 @@ void correct_castling(board::move_entry& move) {
 }
 
 }  // namespace
+
+void book_listing(char* out, size_t size) {
+  book::BookMove moves[board::MAX_MOVES_PER_POSITION];
+  int64_t total = 0;
+  const int n = book::book_moves(moves, board::MAX_MOVES_PER_POSITION, &total);
+  // The empty line that ends the answer always fits: lines that would crowd it out are left off.
+  const size_t room = size - 2;
+  size_t used = 0;
+  if (!book::book_file) {
+    used = size_t(std::snprintf(out, size, " no opening book is open\n"));
+  } else if (n == 0) {
+    used = size_t(std::snprintf(out, size, " no book moves in this position\n"));
+  } else {
+    char text[6], line[64];
+    for (int i = 0; i < n; ++i) {
+      const int share = int(total > 0 ? moves[i].played * 100 / total : 0);
+      const int length = std::snprintf(line, sizeof line, " %s %3d%% (%lld games)\n",
+                                       board::move_text(moves[i].move, text), share,
+                                       static_cast<long long>(moves[i].played));
+      if (used + size_t(length) > room) break;
+      std::snprintf(out + used, size - used, "%s", line);
+      used += size_t(length);
+    }
+  }
+  if (used > room) used = room;
+  std::snprintf(out + used, size - used, "\n");
+}
+
+const char* ponder_book_listing() { return ponder_listing; }
 
 void remember_hint(const board::move_entry& reply) {
   hint_reply = reply;
@@ -61,9 +94,17 @@ int do_ponder() {
   user_move.move = 0;
   if (expected_move.move == 0) return PONDER_NO_MOVE;
   board::move_entry reply = expected_move;
+  // "bk" while pondering is answered for the position the front end sees, this one.
+  book_listing(ponder_listing, sizeof ponder_listing);
   if (!make_user_move(the_game, reply)) return PONDER_NO_MOVE;
   // The move as generated: a table move in the pv knows its squares but not its promotion piece.
   expected_move = reply;
+  // The front end is told which move the thinking lines that follow assume.
+  if (frame::flag(frame::FLAG_XBOARD)) {
+    char text[6];
+    std::printf("Hint: %s\n", board::move_text(expected_move, text));
+    std::fflush(stdout);
+  }
 
   search::Limits limits = search::limits;
   limits.started_ms = 0;

@@ -58,12 +58,12 @@ TEST(BookPlay, TheEngineBuildsABookAndPlaysFromIt) {
   EXPECT_NE(built.find("book contains 5 unique positions.\n"), std::string::npos) << built;
   engine.send("book on");
   engine.send("go");
-  const std::string first = engine.expect("1. ... d2d4\n");
+  const std::string first = engine.expect("move d2d4\n");
   EXPECT_NE(first.find(" s\n100% "), std::string::npos) << first;
   EXPECT_NE(first.find(" d2d4     {played 3 times}\n"), std::string::npos) << first;
   EXPECT_NE(first.find("               book   0.0s    100%   d2d4  \n"), std::string::npos) << first;
   engine.send("g8f6");
-  const std::string second = engine.expect("2. ... c2c4\n");
+  const std::string second = engine.expect("move c2c4\n");
   EXPECT_NE(second.find(" c2c4     {played 3 times}\n"), std::string::npos) << second;
   EXPECT_NE(second.find("book   0.0s    100%   c2c4"), std::string::npos) << second;
   // The protocol's book listing: lines beginning with a blank, an empty line at the end.
@@ -85,7 +85,7 @@ TEST(BookPlay, AMissingGameFileLeavesBookBinAsItWas) {
   engine.send("create no-such-games.pgn 10");
   EXPECT_NE(engine.expect("file no-such-games.pgn does not exist.\n"), "");
   engine.send("go");
-  const std::string first = engine.expect("1. ... ");
+  const std::string first = engine.expect("move ");
   EXPECT_NE(first.find("book   0.0s"), std::string::npos) << first;
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);
@@ -108,9 +108,9 @@ TEST(BookPlay, ADamagedBookMakesTheEngineSearch) {
     engine.send("new");
     engine.send("depth 2");
     engine.send("go");
-    std::string first = engine.expect("1. ... ", 30);
+    std::string first = engine.expect("move ", 30);
     first += engine.expect("\n");
-    EXPECT_NE(first.find("1. ... "), std::string::npos) << first;
+    EXPECT_NE(first.find("move "), std::string::npos) << first;
     EXPECT_EQ(first.find("book   0.0s"), std::string::npos) << first;
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(), 0);

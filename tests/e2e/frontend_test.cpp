@@ -103,10 +103,11 @@ TEST(FrontEnd, MoveRepliesByProtocol) {
     EXPECT_NE(until_move(e, {"new", "sd 2", "e2e4"}), "") << "after protover 2: move e7e5";
   }
   {
-    // Without protover the numbered form stays, numbered by the game.
+    // "xboard" without protover (gnome-chess) is xboard mode all the same: "move", no number.
     EngineProcess e;
     for (const char* l : {"xboard", "new", "sd 2", "force", "setboard 4k3/8/8/8/8/8/P7/4K3 b - - 0 30", "go"}) e.send(l);
-    EXPECT_NE(e.expect("\n30. ... "), "") << e.out();
+    EXPECT_NE(e.expect("\nmove "), "") << e.out();
+    EXPECT_FALSE(has(e.out(), "30. ")) << e.out();
   }
   {
     // At the console White's moves have no dots; both follow the set-up's move number.

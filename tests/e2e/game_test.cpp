@@ -37,23 +37,22 @@ class Game : public ::testing::Test {
   int pings = 0;
 };
 
-const std::regex MOVE_LINE(R"((^|\n)(\d+)\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)\n)");
+const std::regex MOVE_LINE(R"((^|\n)move ([a-h][1-8][a-h][1-8][qrbn]?)\n)");
 
-TEST_F(Game, UserMoveIsAnsweredByMoveOne) {
+TEST_F(Game, UserMoveIsAnsweredByAMoveLine) {
   engine.send("e2e4");
-  std::string out = engine.expect("\n1. ... ", 30);
+  std::string out = engine.expect("\nmove ", 30);
   out += engine.expect("\n", 5);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, MOVE_LINE)) << out;
-  EXPECT_EQ(m[2], "1");
   engine.send("d2d4");
-  EXPECT_NE(engine.expect("\n2. ... ", 30), "");
+  EXPECT_NE(engine.expect("\nmove ", 30), "");
 }
 
 TEST_F(Game, DepthBelowOneStillMoves) {
   engine.send("depth 0");
   engine.send("e2e4");
-  EXPECT_NE(engine.expect("\n1. ... ", 30), "");
+  EXPECT_NE(engine.expect("\nmove ", 30), "");
   const std::string out = sync();
   EXPECT_EQ(out.find("Stalemate"), std::string::npos);
 }
@@ -64,7 +63,7 @@ TEST_F(Game, ShortTimeControlAnswersQuickly) {
   engine.send("time 200");
   engine.send("otim 200");
   engine.send("e2e4");
-  EXPECT_NE(engine.expect("\n1. ... ", 10), "") << "two seconds on the clock";
+  EXPECT_NE(engine.expect("\nmove ", 10), "") << "two seconds on the clock";
 }
 
 TEST_F(Game, ForceModeThenGo) {
@@ -72,15 +71,15 @@ TEST_F(Game, ForceModeThenGo) {
   engine.send("e2e4");
   engine.send("e7e5");
   std::string out = sync();
-  EXPECT_EQ(out.find(". ... "), std::string::npos) << "no engine move in force mode";
+  EXPECT_EQ(out.find("move "), std::string::npos) << "no engine move in force mode";
   engine.send("go");
-  out = engine.expect("\n2. ... ", 30);
+  out = engine.expect("\nmove ", 30);
   out += engine.expect("\n", 5);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, MOVE_LINE)) << out;
   // The engine now plays White: Black's reply is answered in turn.
   engine.send("b8c6");
-  EXPECT_NE(engine.expect("\n3. ... ", 30), "");
+  EXPECT_NE(engine.expect("\nmove ", 30), "");
 }
 
 TEST_F(Game, UndoAndRemove) {
@@ -98,7 +97,7 @@ TEST_F(Game, UndoAndRemove) {
   // White is to move again: g1f3 is legal, and the engine answers it as Black after "go".
   engine.send("g1f3");
   engine.send("go");
-  EXPECT_NE(engine.expect("2. ... ", 30), "");
+  EXPECT_NE(engine.expect("move ", 30), "");
 }
 
 TEST_F(Game, UndoStopsAtSetboard) {
@@ -120,9 +119,9 @@ TEST_F(Game, UndoStopsAtSetboard) {
 TEST_F(Game, ThreefoldRepetitionAnnouncedOnce) {
   engine.send("force");
   for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"}) engine.send(m);
-  EXPECT_EQ(count(sync(), "Draw (0.5-0.5)"), 0);
+  EXPECT_EQ(count(sync(), "Draw"), 0);
   engine.send("f6g8");  // the start position for the third time
-  EXPECT_EQ(count(sync(), "Draw (0.5-0.5)\n"), 1);
+  EXPECT_EQ(count(sync(), "1/2-1/2 {Draw by repetition}\n"), 1);
   for (const char* m : {"b1c3", "b8c6", "c3b1", "c6b8"}) engine.send(m);  // and a fourth
   EXPECT_EQ(count(sync(), "Draw"), 0);
 }
@@ -139,9 +138,9 @@ TEST_F(Game, FiftyMoveRule) {
     plies.push_back(i % 2 == 0 ? "h8g8" : "g8h8");
   }
   for (int i = 0; i < 99; ++i) engine.send(plies[i]);
-  EXPECT_EQ(count(sync(), "50 move rule"), 0);
+  EXPECT_EQ(count(sync(), "fifty-move"), 0);
   engine.send(plies[99]);
-  EXPECT_NE(sync().find("50 move rule\nDraw (0.5-0.5)\n"), std::string::npos);
+  EXPECT_NE(sync().find("1/2-1/2 {Draw by fifty-move rule}\n"), std::string::npos);
   engine.drain(0.1);
   EXPECT_EQ(engine.err().find("Illegal move"), std::string::npos) << engine.err();
 }
@@ -151,7 +150,7 @@ TEST_F(Game, MateInOneByTheEngine) {
   engine.send("force");
   engine.send("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
   engine.send("go");
-  EXPECT_NE(engine.expect("1. ... a1a8\nWhite mates\ncomputer mates\n", 30), "");
+  EXPECT_NE(engine.expect("move a1a8\nWhite mates\ncomputer mates\n", 30), "");
 }
 
 TEST_F(Game, MatedAndStalematedEngine) {

@@ -64,7 +64,7 @@ TEST(Startup, AnUnwritableLogIsReportedOnce) {
     engine.send("ping 2");
     const std::string out = engine.expect("pong 2\n", 30);
     EXPECT_NE(out, "") << what;
-    EXPECT_TRUE(has(out, "1. ... ")) << what << ": the engine plays on\n" << out;
+    EXPECT_TRUE(has(out, "move ")) << what << ": the engine plays on\n" << out;
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(), 0) << what;
     const std::string& err = engine.err();

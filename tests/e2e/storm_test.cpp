@@ -197,7 +197,7 @@ TEST(Storm, AbsurdClocksAndDepthsStillGetAMove) {
     engine.send("setboard 4k3/8/8/8/8/8/8/4K3 b - -");
     for (const std::string& line : c.lines) engine.send(line);
     engine.send("go");
-    EXPECT_NE(engine.expect("1. ... e8", 60), "") << c.lines.front() << "\n" << engine.out() << engine.err();
+    EXPECT_NE(engine.expect("move e8", 60), "") << c.lines.front() << "\n" << engine.out() << engine.err();
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(30), 0);
   }

@@ -65,6 +65,7 @@ TEST_F(Uci, AnnouncesItselfAndItsOptions) {
                              "option name Move Overhead type spin default 10 min 0 max 5000\n",
                              "option name Threads type spin default 1 min 1 max 1\n",
                              "option name UCI_AnalyseMode type check default false\n",
+                             "option name MultiPV type spin default 1 min 1 max 16\n",
                              "option name Book Strategy type combo default Varied var MostPlayed"})
     EXPECT_TRUE(has(out, option)) << option;
   EXPECT_EQ(sync(), "readyok\n");
@@ -92,6 +93,18 @@ TEST(UciEntry, StandardOutputIsTheProtocolsAlone) {
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(), 0);
     EXPECT_TRUE(has(engine.read_file("morv.log"), "Last compiled ")) << "the build line goes to the log";
+  }
+  {
+    // A client that asks only after the start-up text has gone out reads no prompt before the
+    // announcement.
+    EngineProcess late;
+    late.drain(1.0);
+    late.send("uci");
+    ASSERT_NE(late.expect("uciok\n"), "");
+    const std::string& out = late.out();
+    EXPECT_TRUE(has(out, "Last compiled ")) << out;
+    EXPECT_FALSE(has(out, "white:")) << out;
+    EXPECT_TRUE(has(out, ".\nid name Morvelin")) << "the announcement follows the start-up text on its own line: " << out;
   }
   EngineProcess console;  // any other first line gets the start-up text before its answer
   console.send("ping 3");
@@ -155,6 +168,8 @@ TEST_F(Uci, BadPositionsAreRefusedAndTheLastGoodOneStays) {
       {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKXNR w KQkq - 0 1", "bad FEN (char: X unexpected)"},
       {"position fen k7/8/8/8/8/8/8/K6r b - - 0 1 moves", "bad FEN (the side not to move is in check)"},
       {"position fen", "bad FEN (none given)"},
+      {"position fen k7/8/8/8/8/8/1r6/K7 x - - 0 1", "bad FEN (the side to move is w or b, not \"x\")"},
+      {"position fen k7/8/8/8/8/8/1r6/K7 white - - 0 1", "bad FEN (the side to move is w or b, not \"white\")"},
       {"position startpos moves e2e4 e7e5 g1f3 e8e7 e1g1", "move 5 e1g1 is illegal there"},
       {"position startpos moves e2e4 e7e5 g1f3 b8c6 z9z9", "move 5 \"z9z9\" is not a move"},
       {"position startpos moves e2e4 e7e5 e4e5", "move 3 e4e5 is illegal there"},
@@ -222,6 +237,20 @@ TEST_F(Uci, StopIsreadyAndQuitAreAnsweredDuringASearch) {
   EXPECT_EQ(engine.wait_exit(5), 0);
 }
 
+// "uci" during a search is answered, and the search goes on until its stop.
+TEST_F(Uci, UciDuringASearchLeavesItRunning) {
+  engine.send("position startpos");
+  engine.send("go infinite");
+  engine.drain(0.3);
+  engine.send("uci");
+  const std::string announced = engine.expect("uciok\n", 10);
+  ASSERT_NE(announced, "");
+  EXPECT_FALSE(has(announced, "bestmove")) << announced;
+  EXPECT_FALSE(has(sync(), "bestmove"));
+  const std::string out = answer("stop", 5);
+  EXPECT_EQ(count(out, "bestmove"), 1) << out;
+}
+
 // A go that arrives while the engine searches ends that search: each go gets its own bestmove.
 TEST_F(Uci, CommandsThatNeedTheEngineIdleEndTheSearch) {
   engine.send("position startpos");
@@ -249,6 +278,62 @@ TEST_F(Uci, TimeLimitsAreKept) {
                   "info string go: depth 35, thinking, clock 299 cs, increment 25 cs, moves to go 0"));
 }
 
+// searchmoves limits the root to its moves for that one go; MultiPV gives each depth's lines,
+// best first, and the first line's move is played.
+TEST_F(Uci, SearchmovesAndMultiPV) {
+  engine.send("position startpos");
+  const std::string only = best(answer("go depth 5 searchmoves a2a3 h2h3"));
+  EXPECT_TRUE(only == "a2a3" || only == "h2h3") << only;
+  EXPECT_EQ(best(answer("go depth 3 searchmoves")), best(answer("go depth 3"))) << "no moves: no restriction";
+  EXPECT_NE(best(answer("go depth 5")), only) << "the next go searches every move";
+
+  engine.send("setoption name MultiPV value 3");
+  const std::string out = answer("go depth 4");
+  const std::regex line(R"(info depth 4 multipv (\d) score cp (-?\d+) .* pv (\S+))");
+  std::vector<std::string> firsts;
+  int last_score = 1 << 20;
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) {
+    EXPECT_EQ(std::stoi((*it)[1]), int(firsts.size() + 1)) << out;
+    EXPECT_LE(std::stoi((*it)[2]), last_score) << out;
+    last_score = std::stoi((*it)[2]);
+    firsts.push_back((*it)[3]);
+  }
+  ASSERT_EQ(firsts.size(), 3u) << out;
+  EXPECT_NE(firsts[0], firsts[1]);
+  EXPECT_NE(firsts[1], firsts[2]);
+  EXPECT_NE(firsts[0], firsts[2]);
+  EXPECT_EQ(best(out), firsts[0]) << out;
+  EXPECT_EQ(count(answer("go depth 2 searchmoves e2e4 d2d4"), "info depth 2 multipv "), 2) << "lines of those moves";
+  engine.send("setoption name MultiPV value 1");
+  EXPECT_FALSE(has(answer("go depth 2"), "multipv")) << "one line is the ordinary output";
+}
+
+// go mate N searches deep enough to see the mate and ends once it is proven; any N is sound.
+TEST_F(Uci, MateSearchFindsTheMateAndStops) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* best;
+    const char* score;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 1", "a1a8", "score mate 1 "},
+      {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "go mate 2", "g3g6", "score mate 2 "},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 1073741824", "a1a8", "score mate 1 "},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 9223372036854775807", "a1a8", "score mate 1 "},
+  };
+  for (const Case& c : cases) {
+    engine.send(std::string("position fen ") + c.fen);
+    const std::string out = answer(c.go, 30);
+    EXPECT_EQ(best(out), c.best) << c.go << ": " << out;
+    EXPECT_TRUE(has(out, c.score)) << c.go << ": " << out;
+  }
+  // Without a mate the search ends at its 2N plies with a move all the same.
+  engine.send("position startpos");
+  const std::string out = answer("go mate 1", 30);
+  EXPECT_TRUE(has(out, "info depth 2 ")) << out;
+  EXPECT_FALSE(has(out, "info depth 3 ")) << out;
+}
+
 TEST_F(Uci, UnknownWordsAndLinesGetAnInfoString) {
   engine.send("frog");
   engine.send("joho debug on");
@@ -260,6 +345,11 @@ TEST_F(Uci, UnknownWordsAndLinesGetAnInfoString) {
   EXPECT_TRUE(has(out, "info string ignored before \"debug\": joho\ninfo string debug on\n")) << out;
   EXPECT_TRUE(has(out, "info string debug takes on or off")) << out;
   EXPECT_TRUE(has(out, "info string setoption takes: name NAME [value VALUE]\n")) << out;
+  EXPECT_EQ(count(out, "ignored before"), 1) << out;
+  // Blanks before a command are no words: nothing is said of them.
+  engine.send(" \t debug off");
+  const std::string blanks = sync();
+  EXPECT_EQ(blanks, "info string debug off\nreadyok\n");
   engine.send(std::string(20000, 'x'));
   EXPECT_TRUE(has(sync(), "info string a line of 20000 characters was ignored")) << "and the next line is read";
 }
@@ -283,6 +373,8 @@ TEST_F(Uci, OptionsTakeEffectOrAreRefused) {
       {"setoption name Book Strategy value often", "info string Book Strategy often refused: not one of its values"},
       {"setoption name Frog value 3", "info string unknown option: Frog"},
       {"setoption name UCI_AnalyseMode value true", ""},
+      {"setoption name MultiPV value 17", "info string MultiPV 17 refused: the value is a whole number from 1 to 16"},
+      {"setoption name MultiPV value 0", "info string MultiPV 0 refused"},
   };
   for (const Case& c : cases) {
     engine.send(c.line);

@@ -55,11 +55,12 @@ class CommandTest : public ::testing::Test {
   }
 };
 
-TEST_F(CommandTest, ProtoverAnswersTheTwoFeatureLinesFromVersionTwo) {
+TEST_F(CommandTest, ProtoverAnswersTheFeatureLinesFromVersionTwo) {
   Reply r = run("protover 2");
   EXPECT_EQ(r.result, 1);
   EXPECT_EQ(r.out,
             "feature done=0\nfeature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal\"\n"
+            "feature exclude=1 option=\"MultiPV -spin 1 1 16\"\n"
             "feature myname=\"Morvelin 3.04.pl7 revision 2 QX\" done=1\n");
   EXPECT_EQ(shell::protocol_version, 2);
   EXPECT_EQ(run("protover 1").out, "");
@@ -166,7 +167,7 @@ TEST_F(CommandTest, WhatRunsWhileTheEngineIsBusy) {
       {frame::STATE_PONDERING, "book", 0},    {frame::STATE_ANALYSING, "go", -1},
       {frame::STATE_ANALYSING, "analyze", -1}, {frame::STATE_ANALYSING, "undo", 0},
       {frame::STATE_THINKING, "exit", -1},    {frame::STATE_PONDERING, "white", 0},
-      {frame::STATE_THINKING, "bk", -1},      {frame::STATE_PONDERING, "bk", 0},
+      {frame::STATE_THINKING, "bk", -1},      {frame::STATE_PONDERING, "bk", 1},
       {frame::STATE_ANALYSING, "bk", 0},      {frame::STATE_THINKING, "memory 8", 0},
       {frame::STATE_THINKING, "st 3", 1},     {frame::STATE_PONDERING, "cores 2", 1},
   };

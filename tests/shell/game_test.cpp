@@ -96,7 +96,7 @@ TEST_F(GameTest, RepetitionThroughTheStartPositionAfterATakeBack) {
   moves({"Nf3", "Nf6", "Ng1", "Ng8"});
   EXPECT_EQ(shell::count_repetitions(), 3);
   const std::string out = testing_support::capture_stdout([] { EXPECT_EQ(shell::announce_draw(), 1); });
-  EXPECT_EQ(out, "Draw (0.5-0.5)\n");
+  EXPECT_EQ(out, "1/2-1/2 {Draw by repetition}\n");
 }
 
 TEST_F(GameTest, ThreefoldIsAnnouncedOnlyAtTheThirdOccurrence) {
@@ -106,7 +106,7 @@ TEST_F(GameTest, ThreefoldIsAnnouncedOnlyAtTheThirdOccurrence) {
   for (int i = 0; i < 12; ++i) {
     move(line[i]);
     const std::string out = testing_support::capture_stdout([] { shell::announce_draw(); });
-    EXPECT_EQ(out, i == 7 ? "Draw (0.5-0.5)\n" : "") << "ply " << i + 1;
+    EXPECT_EQ(out, i == 7 ? "1/2-1/2 {Draw by repetition}\n" : "") << "ply " << i + 1;
   }
   EXPECT_EQ(shell::count_repetitions(), 4);
 }
@@ -115,7 +115,45 @@ TEST_F(GameTest, FiftyMoveRuleComesFirst) {
   board::ply_states[0].plies_since_conversion = 99;
   EXPECT_EQ(testing_support::capture_stdout([] { shell::announce_draw(); }), "");
   board::ply_states[0].plies_since_conversion = 100;
+  EXPECT_EQ(testing_support::capture_stdout([] { shell::announce_draw(); }), "1/2-1/2 {Draw by fifty-move rule}\n");
+}
+
+TEST_F(GameTest, TheConsoleKeepsItsDrawText) {
+  frame::settings.flags &= ~frame::FLAG_XBOARD;
+  moves({"Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1", "Ng8"});
+  EXPECT_EQ(testing_support::capture_stdout([] { shell::announce_draw(); }), "Draw (0.5-0.5)\n");
+  board::ply_states[0].plies_since_conversion = 100;
   EXPECT_EQ(testing_support::capture_stdout([] { shell::announce_draw(); }), "50 move rule\nDraw (0.5-0.5)\n");
+  // No claim of dead material at the console: its text is as it always was.
+  testing_support::setup("8/8/8/4k3/8/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(testing_support::capture_stdout([] { shell::announce_draw(); }), "");
+}
+
+TEST_F(GameTest, InsufficientMaterialIsClaimedAfterTheCapture) {
+  struct Case {
+    const char* fen;
+    bool dead;
+  } cases[] = {
+      {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", true},       // bare kings
+      {"8/8/8/4k3/8/8/8/4KN2 w - - 0 1", true},      // a lone knight
+      {"8/8/8/4k3/8/8/8/2B1K3 b - - 0 1", true},     // a lone bishop
+      {"8/8/3b4/4k3/8/8/8/2B1K3 w - - 0 1", true},   // bishops on dark squares both
+      {"8/8/2b5/4k3/8/8/8/2B1K3 w - - 0 1", false},  // bishops of opposite colours can mate
+      {"8/8/8/4k3/8/8/8/3NKN2 w - - 0 1", false},    // two knights: a mate exists
+      {"8/8/8/4k3/8/8/8/2N1K1n1 w - - 0 1", false},  // knight against knight
+      {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", false},    // a pawn
+      {"8/8/8/4k3/8/8/8/4K2R w - - 0 1", false},     // a rook
+  };
+  for (const Case& c : cases) {
+    testing_support::setup(c.fen);
+    EXPECT_EQ(shell::insufficient_material(), c.dead) << c.fen;
+    const std::string out = testing_support::capture_stdout([] { shell::announce_draw(); });
+    EXPECT_EQ(out, c.dead ? "1/2-1/2 {Draw by insufficient material}\n" : "") << c.fen;
+  }
+  // The claim comes with the capture, not again at every later move.
+  testing_support::setup("8/8/8/4k3/8/8/8/4K3 w - - 0 1");
+  board::ply_states[0].plies_since_conversion = 3;
+  EXPECT_EQ(testing_support::capture_stdout([] { shell::announce_draw(); }), "");
 }
 
 TEST_F(GameTest, TakeBackStopsAtTheLastSetUp) {
@@ -186,8 +224,8 @@ TEST_F(GameTest, EngineMoveLineForms) {
   } cases[] = {
       {0, 0, board::WHITE, "12. e7e8n\n"},
       {0, 0, board::BLACK, "12. ... e7e8n\n"},
-      {frame::FLAG_XBOARD, 0, board::WHITE, "12. ... e7e8n\n"},
-      {frame::FLAG_XBOARD, 1, board::BLACK, "12. ... e7e8n\n"},
+      {frame::FLAG_XBOARD, 0, board::WHITE, "move e7e8n\n"},
+      {frame::FLAG_XBOARD, 1, board::BLACK, "move e7e8n\n"},
       {frame::FLAG_XBOARD, 2, board::WHITE, "move e7e8n\n"},
       {0, 3, board::BLACK, "move e7e8n\n"},
   };
@@ -233,7 +271,7 @@ TEST_F(GameTest, TheEnginePlaysAMoveOfThisPositionAfterTableHitsAtTheRoot) {
   search::pv[0][0].move = board::make_move_word(0x00, 0x70);  // a1a8, from another position
   search::pv[0][1] = move_entry{};
   const std::string out = testing_support::capture_stdout([] { shell::computer_move(0); });
-  EXPECT_EQ(out, "1. ... g1f2\n");
+  EXPECT_EQ(out, "move g1f2\n");
   ASSERT_EQ(shell::the_game->count, 1);
   EXPECT_EQ(shell::the_game->entries[0].move.move, board::make_move_word(0x06, 0x15));
 }
