@@ -408,7 +408,9 @@ int bench_command(int) {
   const int mode = frame::settings.test_mode;
   frame::settings.test_mode = frame::TEST_BENCH;
   frame::saved_command = 0;
+  harness::bench_in_play = true;
   harness::run_benchmark();
+  harness::bench_in_play = false;
   frame::settings.test_mode = mode;
   restore_game(game);
   if (const int waiting = frame::saved_command) {
@@ -729,15 +731,20 @@ int run_command(int id) {
 
 int command_failed(const char* name) {
   if (frame::flag(frame::FLAG_UCI)) return uci_command_failed(name);
+  // Every reply ends with an empty line, whatever the line held (a NUL byte, no newline), and
+  // shows the front end's text with its control bytes written out.
+  char line[SHOWN_LINE_SIZE], word[SHOWN_LINE_SIZE];
+  shown_line(static_inbuf, sizeof static_inbuf, line, sizeof line);
+  escape_controls(name, std::strlen(name), word, sizeof word);
   switch (command_error) {
-    case ERR_UNKNOWN: frame::reply_printf("Error (unknown command): %s", static_inbuf); break;
-    case ERR_AMBIGUOUS: frame::reply_printf("Error (ambiguous command): %s", static_inbuf); break;
-    case ERR_NOT_LEGAL: frame::reply_printf("Error (command not legal now): %s\n", name); break;
-    case ERR_NOT_IMPLEMENTED: frame::reply_printf("Error (command not implemented): %s\n", name); break;
+    case ERR_UNKNOWN: frame::reply_printf("Error (unknown command): %s\n", line); break;
+    case ERR_AMBIGUOUS: frame::reply_printf("Error (ambiguous command): %s\n", line); break;
+    case ERR_NOT_LEGAL: frame::reply_printf("Error (command not legal now): %s\n", word); break;
+    case ERR_NOT_IMPLEMENTED: frame::reply_printf("Error (command not implemented): %s\n", word); break;
     case ERR_EMPTY: break;
-    case ERR_FAILED: frame::reply_printf("Error (executing command failed): %s", static_inbuf); break;
-    case ERR_TOO_LONG: frame::reply_printf("Error (line too long): %s\n", name); break;
-    case ERR_NONE: frame::reply_printf("Error (no reason available): %s", static_inbuf); break;
+    case ERR_FAILED: frame::reply_printf("Error (executing command failed): %s\n", line); break;
+    case ERR_TOO_LONG: frame::reply_printf("Error (line too long): %s\n", word); break;
+    case ERR_NONE: frame::reply_printf("Error (no reason available): %s\n", line); break;
     default: frame::reply_printf("Error (generic error - sorry.).\n"); break;
   }
   return -1;
