@@ -49,11 +49,13 @@ bool read_double(FILE* input, double& value, int& ended) {
   return word[0] && *stop == '\0';
 }
 
-// "create" and "add": an optional file name and, after it, an optional max ply. Without a file
-// name the games are typed on `console`.
+// "create" and "add": an optional file name and, after it, an optional max ply and the word
+// "force" (a book from games that look broken is used all the same), in either order. Without a
+// file name the games are typed on `console`.
 int build_command(FILE* input, FILE* console, bool create, int ended) {
   char name[1024] = "";
   int max_ply = 40;
+  bool force = false;
   if (is_blank(ended)) {
     bool cut = false;
     ended = read_word(input, name, sizeof name, true, &cut);
@@ -62,13 +64,20 @@ int build_command(FILE* input, FILE* console, bool create, int ended) {
       std::printf("file name too long (at most %zu characters).\n", sizeof name - 1);
       return ended;
     }
-    if (name[0] && is_blank(ended)) {
-      char number[32];
-      ended = read_word(input, number, sizeof number, true);
+    for (bool ply_read = false; name[0] && is_blank(ended);) {
+      char word[32];
+      ended = read_word(input, word, sizeof word, true);
+      if (!word[0]) break;
+      if (!std::strcmp(word, "force")) {
+        force = true;
+        continue;
+      }
+      if (ply_read) continue;
+      ply_read = true;
       char* stop = nullptr;
-      const long value = std::strtol(number, &stop, 10);
-      if (number[0] && *stop == '\0' && value >= 0 && value < 100000) max_ply = int(value);
-      else if (number[0]) std::printf("max ply %s is not a number, using %d.\n", number, max_ply);
+      const long value = std::strtol(word, &stop, 10);
+      if (*stop == '\0' && value >= 0 && value < 100000) max_ply = int(value);
+      else std::printf("max ply %s is not a number, using %d.\n", word, max_ply);
     }
   }
   FILE* games = console;
@@ -89,7 +98,7 @@ int build_command(FILE* input, FILE* console, bool create, int ended) {
     create_book(games, true, max_ply);
     return games == input ? '\n' : ended;
   }
-  create_book(games, false, max_ply);
+  create_book(games, false, max_ply, force);
   std::fclose(games);
   return ended;
 }

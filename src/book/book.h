@@ -88,7 +88,9 @@ uint32_t parse_mask(const char* text);
 // and `cut` (when given) says so.
 int read_word(FILE* input, char* word, size_t size, bool same_line, bool* cut = nullptr);
 // Builds book.bin from the games read from `games` (typed at the console when `interactive`),
-// storing `max_ply` plies of each game; 1 when the new book has replaced book.bin.
-int create_book(FILE* games, bool interactive, int max_ply);
+// storing `max_ply` plies of each game; 1 when the new book has replaced book.bin. Games that
+// mostly failed to parse, or that end inside a comment or a variation, leave book.bin as it was
+// unless `force`.
+int create_book(FILE* games, bool interactive, int max_ply, bool force = false);
 
 }  // namespace book

@@ -1,5 +1,7 @@
 // Building the opening book from PGN games: replaying the games into move records, sorting
 // them in runs, and merging the runs into counted records grouped in clusters behind the index.
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,11 @@ struct Build {
   int word_end;      // the character that ended the last word read, consumed with it
   int read_error;    // errno of a failed read of the games, 0 when none failed
   bool failed;
+  bool force;             // the book replaces book.bin even when the games look broken
+  int games_read;         // games whose moves were begun, those that failed among them
+  int line;               // the line of the games being read, from 1
+  int unclosed_line;      // where a comment or variation that the input never closed began; 0: none
+  const char* unclosed;   // what it was: "comment" or "variation"
 };
 
 book_record write_buffer[WRITE_BUFFER_RECORDS];  // move records on their way to the moves file
@@ -73,9 +80,61 @@ void run_path(const Build& b, int run, char* out) { std::snprintf(out, PATH_SIZE
 
 // ---------------------------------------------------------------- files of one build
 
+// The sort folders of builds are named for what they hold and for the process that made them,
+// PREFIX<pid>.XXXXXX, so a build killed before it could clean up is known by its dead process.
+constexpr const char* RUN_DIR_PREFIX = "morvelin-book-sort-files.";
+
+bool is_run_file_name(const char* name) {
+  if (!std::strcmp(name, "moves")) return true;
+  if (std::strncmp(name, "sort.", 5) != 0 || !name[5]) return false;
+  for (const char* p = name + 5; *p; ++p)
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+// The process id in a sort folder's name; 0 for a name that is not one.
+pid_t run_dir_owner(const char* name) {
+  const size_t prefix = std::strlen(RUN_DIR_PREFIX);
+  if (std::strncmp(name, RUN_DIR_PREFIX, prefix) != 0) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long pid = std::strtol(name + prefix, &end, 10);
+  if (end == name + prefix || *end != '.' || errno == ERANGE || pid <= 0 || pid > INT_MAX) return 0;
+  return pid_t(pid);
+}
+
+// Removes the sort folders that builds killed on the way left in `tmp`: the user's own folders of
+// processes that are gone. Only the files a build makes are removed, so a folder holding anything
+// else stays; a process that lives (or may, being another user's) keeps its folder.
+void remove_dead_run_dirs(const char* tmp) {
+  DIR* folder = opendir(tmp);
+  if (!folder) return;
+  char path[PATH_SIZE], file[PATH_SIZE + WORD_SIZE];
+  for (dirent* e = readdir(folder); e; e = readdir(folder)) {
+    const pid_t owner = run_dir_owner(e->d_name);
+    if (owner == 0 || owner == getpid()) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (std::snprintf(path, sizeof path, "%s/%s", tmp, e->d_name) >= int(sizeof path)) continue;
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (DIR* run_dir = opendir(path)) {
+      for (dirent* f = readdir(run_dir); f; f = readdir(run_dir)) {
+        if (!is_run_file_name(f->d_name)) continue;
+        std::snprintf(file, sizeof file, "%s/%s", path, f->d_name);
+        unlink(file);
+      }
+      closedir(run_dir);
+    }
+    if (rmdir(path) == 0) frame::log_printf("book_up: removed %s, left by a build that was killed.\n", path);
+  }
+  closedir(folder);
+}
+
 bool make_run_dir(Build& b) {
   const char* tmp = std::getenv("TMPDIR");
-  const int len = std::snprintf(b.dir, sizeof b.dir, "%s/morvelin-book.XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
+  if (!tmp || !tmp[0]) tmp = "/tmp";
+  remove_dead_run_dirs(tmp);
+  const int len = std::snprintf(b.dir, sizeof b.dir, "%s/%s%ld.XXXXXX", tmp, RUN_DIR_PREFIX, long(getpid()));
   if (len >= int(sizeof b.dir) || !mkdtemp(b.dir)) {
     frame::err_printf_sys("book_up: cannot make a directory for the sort files (%s)", b.dir);
     b.dir[0] = '\0';
@@ -111,35 +170,54 @@ void fail_write(Build& b, const char* what) {
 
 // ---------------------------------------------------------------- reading the games
 
+// The next character of the games, counting their lines.
+int next_char(Build& b) {
+  const int c = std::getc(b.games);
+  if (c == '\n') ++b.line;
+  return c;
+}
+
+// A comment or a variation ran to the end of the input: it swallowed whatever games followed.
+void note_unclosed(Build& b, int c, const char* what, int begun) {
+  if (c == EOF && !b.unclosed_line) {
+    b.unclosed = what;
+    b.unclosed_line = begun;
+  }
+}
+
 // Reads the next word. In move text, comments in braces, variations in parentheses and
 // comments from ';' to the end of the line are passed over. Returns false at the end of input.
 bool next_word(Build& b, char* word, bool move_text) {
   FILE* in = b.games;
   b.word_end = EOF;
   for (;;) {
-    int c = std::getc(in);
-    while (c != EOF && std::isspace(c)) c = std::getc(in);
+    int c = next_char(b);
+    while (c != EOF && std::isspace(c)) c = next_char(b);
     if (c == EOF) {
       if (std::ferror(in) && !b.read_error) b.read_error = errno ? errno : EIO;
       word[0] = '\0';
       return false;
     }
     if (move_text && c == '{') {
-      while (c != EOF && c != '}') c = std::getc(in);
+      const int begun = b.line;
+      while (c != EOF && c != '}') c = next_char(b);
+      note_unclosed(b, c, "comment", begun);
       continue;
     }
     if (move_text && c == ';') {
-      while (c != EOF && c != '\n') c = std::getc(in);
+      while (c != EOF && c != '\n') c = next_char(b);
       continue;
     }
     if (move_text && c == '(') {
+      const int begun = b.line;
       for (int depth = 1; depth > 0 && c != EOF;) {
-        c = std::getc(in);
+        c = next_char(b);
         if (c == '(') ++depth;
         else if (c == ')') --depth;
         else if (c == '{')
-          while (c != EOF && c != '}') c = std::getc(in);
+          while (c != EOF && c != '}') c = next_char(b);
       }
+      note_unclosed(b, c, "variation", begun);
       continue;
     }
     size_t len = 0;
@@ -150,7 +228,7 @@ bool next_word(Build& b, char* word, bool move_text) {
         break;
       }
       if (len + 1 < WORD_SIZE) word[len++] = char(c);
-      c = std::getc(in);
+      c = next_char(b);
     }
     if (c == EOF && std::ferror(in) && !b.read_error) b.read_error = errno ? errno : EIO;
     word[len] = '\0';
@@ -367,6 +445,7 @@ bool parse_games(Build& b) {
     bool played = false;
     const MovesEnd end = read_moves(b, word, result_marks, famous, played);
     if (played) {
+      ++b.games_read;
       game_begun = true;
       restore_start(start);
     }
@@ -650,6 +729,30 @@ bool found_moves(const Build& b) {
   return true;
 }
 
+// Games that mostly failed, or a comment or variation that swallowed the rest of the input, make
+// a book that should not replace a good one: it is kept out unless the command said "force".
+bool sound_games(const Build& b) {
+  // Mostly broken: at least three games in four failed (a game fails once at most).
+  constexpr int BROKEN_OF = 4, BROKEN = 3;
+  bool sound = true;
+  if (b.errors > 0 && b.errors * BROKEN_OF >= b.games_read * BROKEN) {
+    frame::err_printf("book_up: %d of the %d games failed to parse.", b.errors, b.games_read);
+    sound = false;
+  }
+  if (b.unclosed_line) {
+    frame::err_printf("book_up: the games end inside a %s begun on line %d: nothing after it was read.",
+                      b.unclosed, b.unclosed_line);
+    sound = false;
+  }
+  if (sound) return true;
+  if (b.force) {
+    std::printf("force: the new book is used all the same.\n");
+    return true;
+  }
+  std::printf("the new book is not used: add \"force\" to the command to use it all the same.\n");
+  return false;
+}
+
 // Puts the new book in the place of book.bin and makes it the open book.
 bool install_book(Build& b) {
   if (std::rename(b.book_path, "book.bin") != 0) {
@@ -662,19 +765,21 @@ bool install_book(Build& b) {
 
 }  // namespace
 
-int create_book(FILE* games, bool interactive, int max_ply) {
+int create_book(FILE* games, bool interactive, int max_ply, bool force) {
   const auto start = std::chrono::steady_clock::now();
   Build b{};
   b.games = games;
   b.interactive = interactive;
   b.max_ply = max_ply;
+  b.force = force;
+  b.line = 1;
   bool ok = make_run_dir(b) && parse_games(b) && found_moves(b);
   if (ok) ok = sort_runs(b) && merge_runs(b);
   remove_run_files(b);
   if (ok) {
     const std::chrono::duration<double> used = std::chrono::steady_clock::now() - start;
     print_statistics(b, used.count());
-    ok = install_book(b);
+    ok = sound_games(b) && install_book(b);
   }
   if (b.book_path[0]) std::remove(b.book_path);
   if (!ok) std::printf("book.bin was not changed.\n");
