@@ -92,5 +92,11 @@ int read_word(FILE* input, char* word, size_t size, bool same_line, bool* cut = 
 // mostly failed to parse, or that end inside a comment or a variation, leave book.bin as it was
 // unless `force`.
 int create_book(FILE* games, bool interactive, int max_ply, bool force = false);
+// A build sorts its moves in a folder of the temporary folder named SORT_FOLDER_PREFIX, its
+// process id, a dot and six random characters.
+constexpr const char* SORT_FOLDER_PREFIX = "morvelin-book-sort-files.";
+// Removes from `tmp` the sort folders the user's builds left when they were killed: those whose
+// process is gone, with nothing in them but a build's own files.
+void remove_dead_sort_folders(const char* tmp);
 
 }  // namespace book

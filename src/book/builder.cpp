@@ -1,7 +1,5 @@
 // Building the opening book from PGN games: replaying the games into move records, sorting
 // them in runs, and merging the runs into counted records grouped in clusters behind the index.
-#include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,61 +78,11 @@ void run_path(const Build& b, int run, char* out) { std::snprintf(out, PATH_SIZE
 
 // ---------------------------------------------------------------- files of one build
 
-// The sort folders of builds are named for what they hold and for the process that made them,
-// PREFIX<pid>.XXXXXX, so a build killed before it could clean up is known by its dead process.
-constexpr const char* RUN_DIR_PREFIX = "morvelin-book-sort-files.";
-
-bool is_run_file_name(const char* name) {
-  if (!std::strcmp(name, "moves")) return true;
-  if (std::strncmp(name, "sort.", 5) != 0 || !name[5]) return false;
-  for (const char* p = name + 5; *p; ++p)
-    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-  return true;
-}
-
-// The process id in a sort folder's name; 0 for a name that is not one.
-pid_t run_dir_owner(const char* name) {
-  const size_t prefix = std::strlen(RUN_DIR_PREFIX);
-  if (std::strncmp(name, RUN_DIR_PREFIX, prefix) != 0) return 0;
-  char* end = nullptr;
-  errno = 0;
-  const long pid = std::strtol(name + prefix, &end, 10);
-  if (end == name + prefix || *end != '.' || errno == ERANGE || pid <= 0 || pid > INT_MAX) return 0;
-  return pid_t(pid);
-}
-
-// Removes the sort folders that builds killed on the way left in `tmp`: the user's own folders of
-// processes that are gone. Only the files a build makes are removed, so a folder holding anything
-// else stays; a process that lives (or may, being another user's) keeps its folder.
-void remove_dead_run_dirs(const char* tmp) {
-  DIR* folder = opendir(tmp);
-  if (!folder) return;
-  char path[PATH_SIZE], file[PATH_SIZE + WORD_SIZE];
-  for (dirent* e = readdir(folder); e; e = readdir(folder)) {
-    const pid_t owner = run_dir_owner(e->d_name);
-    if (owner == 0 || owner == getpid()) continue;
-    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
-    if (std::snprintf(path, sizeof path, "%s/%s", tmp, e->d_name) >= int(sizeof path)) continue;
-    struct stat st;
-    if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
-    if (DIR* run_dir = opendir(path)) {
-      for (dirent* f = readdir(run_dir); f; f = readdir(run_dir)) {
-        if (!is_run_file_name(f->d_name)) continue;
-        std::snprintf(file, sizeof file, "%s/%s", path, f->d_name);
-        unlink(file);
-      }
-      closedir(run_dir);
-    }
-    if (rmdir(path) == 0) frame::log_printf("book_up: removed %s, left by a build that was killed.\n", path);
-  }
-  closedir(folder);
-}
-
 bool make_run_dir(Build& b) {
   const char* tmp = std::getenv("TMPDIR");
   if (!tmp || !tmp[0]) tmp = "/tmp";
-  remove_dead_run_dirs(tmp);
-  const int len = std::snprintf(b.dir, sizeof b.dir, "%s/%s%ld.XXXXXX", tmp, RUN_DIR_PREFIX, long(getpid()));
+  remove_dead_sort_folders(tmp);
+  const int len = std::snprintf(b.dir, sizeof b.dir, "%s/%s%ld.XXXXXX", tmp, SORT_FOLDER_PREFIX, long(getpid()));
   if (len >= int(sizeof b.dir) || !mkdtemp(b.dir)) {
     frame::err_printf_sys("book_up: cannot make a directory for the sort files (%s)", b.dir);
     b.dir[0] = '\0';
