@@ -4,6 +4,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 
 namespace frame {
 
@@ -53,6 +54,15 @@ struct Settings {
 extern Settings settings;  // the engine settings, filled by set_defaults and the options
 void set_defaults();
 inline bool flag(unsigned bit) { return (settings.flags & bit) != 0; }
+
+// ---------------------------------------------------------------- numbers from outside
+
+// Reads the whole decimal number at the start of `text` (white space and a sign may come first)
+// and brings it within [lo, hi], however many digits it has: a number from outside is bounded
+// before any arithmetic is done with it. `end`, when given, gets the first character after the
+// digits. False, with `value` untouched, when no number begins there.
+bool read_bounded(const char* text, int64_t lo, int64_t hi, int64_t& value, const char** end = nullptr);
+bool read_bounded_int(const char* text, int lo, int hi, int& value, const char** end = nullptr);
 
 // ---------------------------------------------------------------- search states
 

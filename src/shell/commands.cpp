@@ -42,14 +42,13 @@ const char* arguments() {
   return p;
 }
 
-// Reads the next word as a decimal number; the target keeps its value when there is none.
-bool next_int(const char*& p, int& target) {
+// Reads the next word as a decimal number brought within [lo, hi]; the target keeps its value
+// when there is none.
+bool next_int(const char*& p, int& target, int lo = INT_MIN, int hi = INT_MAX) {
   const char* start = p;
   while (*start && is_blank(*start)) ++start;
-  char* end = nullptr;
-  const long value = std::strtol(start, &end, 10);
-  if (end == start) return false;
-  target = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
+  const char* end = nullptr;
+  if (!frame::read_bounded_int(start, lo, hi, target, &end)) return false;
   p = end;
   while (*p && !is_blank(*p)) ++p;
   return true;
@@ -146,7 +145,7 @@ int colour_command(int id) {
 
 int depth_command(int) {
   const char* p = arguments();
-  next_int(p, frame::settings.max_depth);
+  next_int(p, frame::settings.max_depth, INT_MIN, search::MAX_SEARCH_PLY);  // no search goes deeper
   frame::log_printf("DEPTH set to: %d\n", frame::settings.max_depth);
   return 1;
 }
@@ -505,7 +504,7 @@ int st_command(int) {
 int sd_command(int) {
   const char* p = arguments();
   int depth = 0;
-  if (!next_int(p, depth) || depth < 1) return execution_failed();
+  if (!next_int(p, depth, INT_MIN, search::MAX_SEARCH_PLY) || depth < 1) return execution_failed();
   frame::settings.max_depth = depth;
   frame::log_printf("DEPTH set to: %d\n", depth);
   return 1;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "support/engine_process.h"
 
@@ -75,6 +76,29 @@ TEST(HostileInput, UciInfoStringsEscapeControlBytes) {
   EXPECT_TRUE(only_printable_lines(out)) << out;
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+// Numbers beyond any range in go: bounded before the search works with them (a mate in a
+// billion moves once overflowed its count of plies). Each search answers isready, then stop.
+TEST(HostileInput, GoLimitsOfAnySizeAreBounded) {
+  EngineProcess engine;
+  engine.send("uci");
+  engine.send("position startpos moves e2e4");
+  const std::string huge = "99999999999999999999";
+  for (const std::string& go : std::vector<std::string>{
+           "go mate 1073741824", "go mate " + huge, "go depth " + huge, "go nodes " + huge,
+           "go wtime " + huge + " btime -" + huge + " winc " + huge + " binc -1 movestogo " + huge,
+           "go movetime " + huge, "go infinite mate 2147483647"}) {
+    // A search that runs out of its clock at once answers by itself: stop then finds none.
+    for (const char* line : {go.c_str(), "isready", "stop", "isready"}) engine.send(line);
+    const std::string first = engine.expect("readyok\n", 30);
+    const std::string answers = first + engine.expect("readyok\n", 30);
+    EXPECT_NE(first, "") << go << "\n" << engine.err();
+    EXPECT_EQ(answers.find("bestmove "), answers.rfind("bestmove ")) << go << "\n" << answers;
+    EXPECT_TRUE(has(answers, "bestmove ")) << go << "\n" << answers << engine.err();
+  }
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(30), 0) << engine.err();
 }
 
 // A FIFO for the log, with nobody reading it or with a reader: the engine says so and plays on
