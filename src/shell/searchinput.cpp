@@ -22,7 +22,7 @@ char analysis_move_line[sizeof static_inbuf];  // a move in algebraic form read 
 namespace {
 
 bool announced = false;   // the kind of input has been logged
-bool input_closed = false;  // a test run met the end of its input: its searches run on their own
+bool input_closed = false;  // the input has ended: the polls ask no more (a test run's searches run on)
 
 // A test run from the command line reads no commands, so the end of its input lets its searches
 // run on. In play the end of the input stops the search, the "bench" command's benchmark too.
