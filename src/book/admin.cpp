@@ -1,9 +1,11 @@
 // The book administration: building, switching and tuning the opening book.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "book/book.h"
+#include "frame/frame.h"
 
 namespace book {
 
@@ -31,29 +33,33 @@ int word_on_line(FILE* input, char* word, size_t size, int ended) {
   return is_blank(ended) ? read_word(input, word, size, true) : ended;
 }
 
-// Reads a whole decimal or floating-point word from the rest of the line; false when the word
-// is not one or there is none.
-bool read_long(FILE* input, long& value, int& ended) {
+// Reads a whole decimal word from the rest of the line, brought within an int; false when the
+// word is not one or there is none.
+bool read_int(FILE* input, int& value, int& ended) {
+  char word[64];
+  ended = word_on_line(input, word, sizeof word, ended);
+  const char* stop = nullptr;
+  return frame::read_bounded_int(word, INT_MIN, INT_MAX, value, &stop) && *stop == '\0';
+}
+
+// A floating-point word, likewise, from `lo` to `hi` (not a number is none).
+bool read_double(FILE* input, double lo, double hi, double& value, int& ended) {
   char word[64];
   ended = word_on_line(input, word, sizeof word, ended);
   char* stop = nullptr;
-  value = std::strtol(word, &stop, 10);
-  return word[0] && *stop == '\0';
+  const double v = std::strtod(word, &stop);
+  if (!word[0] || *stop != '\0' || v != v) return false;
+  value = v < lo ? lo : v > hi ? hi : v;
+  return true;
 }
 
-bool read_double(FILE* input, double& value, int& ended) {
-  char word[64];
-  ended = word_on_line(input, word, sizeof word, ended);
-  char* stop = nullptr;
-  value = std::strtod(word, &stop);
-  return word[0] && *stop == '\0';
-}
-
-// "create" and "add": an optional file name and, after it, an optional max ply. Without a file
-// name the games are typed on `console`.
+// "create" and "add": an optional file name and, after it, an optional max ply and the word
+// "force" (a book from games that look broken is used all the same), in either order. Without a
+// file name the games are typed on `console`.
 int build_command(FILE* input, FILE* console, bool create, int ended) {
   char name[1024] = "";
   int max_ply = 40;
+  bool force = false;
   if (is_blank(ended)) {
     bool cut = false;
     ended = read_word(input, name, sizeof name, true, &cut);
@@ -62,13 +68,22 @@ int build_command(FILE* input, FILE* console, bool create, int ended) {
       std::printf("file name too long (at most %zu characters).\n", sizeof name - 1);
       return ended;
     }
-    if (name[0] && is_blank(ended)) {
-      char number[32];
-      ended = read_word(input, number, sizeof number, true);
-      char* stop = nullptr;
-      const long value = std::strtol(number, &stop, 10);
-      if (number[0] && *stop == '\0' && value >= 0 && value < 100000) max_ply = int(value);
-      else if (number[0]) std::printf("max ply %s is not a number, using %d.\n", number, max_ply);
+    for (bool ply_read = false; name[0] && is_blank(ended);) {
+      char word[32];
+      ended = read_word(input, word, sizeof word, true);
+      if (!word[0]) break;
+      if (!std::strcmp(word, "force")) {
+        force = true;
+        continue;
+      }
+      if (ply_read) continue;
+      ply_read = true;
+      const char* stop = nullptr;
+      int value = -1;
+      if (frame::read_bounded_int(word, -1, INT_MAX, value, &stop) && *stop == '\0' && value >= 0 &&
+          value < 100000)
+        max_ply = value;
+      else std::printf("max ply %s is not a number, using %d.\n", word, max_ply);
     }
   }
   FILE* games = console;
@@ -89,7 +104,7 @@ int build_command(FILE* input, FILE* console, bool create, int ended) {
     create_book(games, true, max_ply);
     return games == input ? '\n' : ended;
   }
-  create_book(games, false, max_ply);
+  create_book(games, false, max_ply, force);
   std::fclose(games);
   return ended;
 }
@@ -153,16 +168,16 @@ void book_up(FILE* input, FILE* console) {
     if (!book_file && open_default_book(&book_file)) std::printf("book file enabled.\n");
   } else if (!std::strcmp(word, "played")) {
     double p;
-    if (read_double(input, p, ended)) {
+    if (read_double(input, 0, 100, p, ended)) {  // a share of the games, in per cent
       book_min_fraction = float(p / 100);
       std::printf("moves must be played at least %6.2f to be used.\n", p);
     } else {
       std::printf("%s", USAGE);
     }
   } else if (!std::strcmp(word, "random")) {
-    long s;
-    if (read_long(input, s, ended)) {
-      book_strategy = int(s);
+    int s;
+    if (read_int(input, s, ended)) {
+      book_strategy = s;
       std::printf("%s", s >= 0 && s <= 7 ? strategy_lines[s] : "valid options are 0-7.\n");
     } else {
       std::printf("%s", USAGE);
@@ -185,8 +200,8 @@ void book_up(FILE* input, FILE* console) {
       std::printf("usage:  book mask accept|reject <chars>\n");
     }
   } else if (!std::strcmp(word, "lower")) {
-    long n;
-    if (read_long(input, n, ended)) book_min_played = int(n);
+    int n;
+    if (read_int(input, n, ended)) book_min_played = n;
     else std::printf("%s", USAGE);
   } else {
     std::printf("%s", USAGE);

@@ -88,7 +88,15 @@ uint32_t parse_mask(const char* text);
 // and `cut` (when given) says so.
 int read_word(FILE* input, char* word, size_t size, bool same_line, bool* cut = nullptr);
 // Builds book.bin from the games read from `games` (typed at the console when `interactive`),
-// storing `max_ply` plies of each game; 1 when the new book has replaced book.bin.
-int create_book(FILE* games, bool interactive, int max_ply);
+// storing `max_ply` plies of each game; 1 when the new book has replaced book.bin. Games that
+// mostly failed to parse, or that end inside a comment or a variation, leave book.bin as it was
+// unless `force`.
+int create_book(FILE* games, bool interactive, int max_ply, bool force = false);
+// A build sorts its moves in a folder of the temporary folder named SORT_FOLDER_PREFIX, its
+// process id, a dot and six random characters.
+constexpr const char* SORT_FOLDER_PREFIX = "morvelin-book-sort-files.";
+// Removes from `tmp` the sort folders the user's builds left when they were killed: those whose
+// process is gone, with nothing in them but a build's own files.
+void remove_dead_sort_folders(const char* tmp);
 
 }  // namespace book

@@ -56,6 +56,11 @@ struct Build {
   int word_end;      // the character that ended the last word read, consumed with it
   int read_error;    // errno of a failed read of the games, 0 when none failed
   bool failed;
+  bool force;             // the book replaces book.bin even when the games look broken
+  int games_read;         // games whose moves were begun, those that failed among them
+  int line;               // the line of the games being read, from 1
+  int unclosed_line;      // where a comment or variation that the input never closed began; 0: none
+  const char* unclosed;   // what it was: "comment" or "variation"
 };
 
 book_record write_buffer[WRITE_BUFFER_RECORDS];  // move records on their way to the moves file
@@ -75,7 +80,9 @@ void run_path(const Build& b, int run, char* out) { std::snprintf(out, PATH_SIZE
 
 bool make_run_dir(Build& b) {
   const char* tmp = std::getenv("TMPDIR");
-  const int len = std::snprintf(b.dir, sizeof b.dir, "%s/morvelin-book.XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
+  if (!tmp || !tmp[0]) tmp = "/tmp";
+  remove_dead_sort_folders(tmp);
+  const int len = std::snprintf(b.dir, sizeof b.dir, "%s/%s%ld.XXXXXX", tmp, SORT_FOLDER_PREFIX, long(getpid()));
   if (len >= int(sizeof b.dir) || !mkdtemp(b.dir)) {
     frame::err_printf_sys("book_up: cannot make a directory for the sort files (%s)", b.dir);
     b.dir[0] = '\0';
@@ -111,35 +118,54 @@ void fail_write(Build& b, const char* what) {
 
 // ---------------------------------------------------------------- reading the games
 
+// The next character of the games, counting their lines.
+int next_char(Build& b) {
+  const int c = std::getc(b.games);
+  if (c == '\n') ++b.line;
+  return c;
+}
+
+// A comment or a variation ran to the end of the input: it swallowed whatever games followed.
+void note_unclosed(Build& b, int c, const char* what, int begun) {
+  if (c == EOF && !b.unclosed_line) {
+    b.unclosed = what;
+    b.unclosed_line = begun;
+  }
+}
+
 // Reads the next word. In move text, comments in braces, variations in parentheses and
 // comments from ';' to the end of the line are passed over. Returns false at the end of input.
 bool next_word(Build& b, char* word, bool move_text) {
   FILE* in = b.games;
   b.word_end = EOF;
   for (;;) {
-    int c = std::getc(in);
-    while (c != EOF && std::isspace(c)) c = std::getc(in);
+    int c = next_char(b);
+    while (c != EOF && std::isspace(c)) c = next_char(b);
     if (c == EOF) {
       if (std::ferror(in) && !b.read_error) b.read_error = errno ? errno : EIO;
       word[0] = '\0';
       return false;
     }
     if (move_text && c == '{') {
-      while (c != EOF && c != '}') c = std::getc(in);
+      const int begun = b.line;
+      while (c != EOF && c != '}') c = next_char(b);
+      note_unclosed(b, c, "comment", begun);
       continue;
     }
     if (move_text && c == ';') {
-      while (c != EOF && c != '\n') c = std::getc(in);
+      while (c != EOF && c != '\n') c = next_char(b);
       continue;
     }
     if (move_text && c == '(') {
+      const int begun = b.line;
       for (int depth = 1; depth > 0 && c != EOF;) {
-        c = std::getc(in);
+        c = next_char(b);
         if (c == '(') ++depth;
         else if (c == ')') --depth;
         else if (c == '{')
-          while (c != EOF && c != '}') c = std::getc(in);
+          while (c != EOF && c != '}') c = next_char(b);
       }
+      note_unclosed(b, c, "variation", begun);
       continue;
     }
     size_t len = 0;
@@ -150,7 +176,7 @@ bool next_word(Build& b, char* word, bool move_text) {
         break;
       }
       if (len + 1 < WORD_SIZE) word[len++] = char(c);
-      c = std::getc(in);
+      c = next_char(b);
     }
     if (c == EOF && std::ferror(in) && !b.read_error) b.read_error = errno ? errno : EIO;
     word[len] = '\0';
@@ -367,6 +393,7 @@ bool parse_games(Build& b) {
     bool played = false;
     const MovesEnd end = read_moves(b, word, result_marks, famous, played);
     if (played) {
+      ++b.games_read;
       game_begun = true;
       restore_start(start);
     }
@@ -650,6 +677,30 @@ bool found_moves(const Build& b) {
   return true;
 }
 
+// Games that mostly failed, or a comment or variation that swallowed the rest of the input, make
+// a book that should not replace a good one: it is kept out unless the command said "force".
+bool sound_games(const Build& b) {
+  // Mostly broken: at least three games in four failed (a game fails once at most).
+  constexpr int BROKEN_OF = 4, BROKEN = 3;
+  bool sound = true;
+  if (b.errors > 0 && b.errors * BROKEN_OF >= b.games_read * BROKEN) {
+    frame::err_printf("book_up: %d of the %d games failed to parse.", b.errors, b.games_read);
+    sound = false;
+  }
+  if (b.unclosed_line) {
+    frame::err_printf("book_up: the games end inside a %s begun on line %d: nothing after it was read.",
+                      b.unclosed, b.unclosed_line);
+    sound = false;
+  }
+  if (sound) return true;
+  if (b.force) {
+    std::printf("force: the new book is used all the same.\n");
+    return true;
+  }
+  std::printf("the new book is not used: add \"force\" to the command to use it all the same.\n");
+  return false;
+}
+
 // Puts the new book in the place of book.bin and makes it the open book.
 bool install_book(Build& b) {
   if (std::rename(b.book_path, "book.bin") != 0) {
@@ -662,19 +713,21 @@ bool install_book(Build& b) {
 
 }  // namespace
 
-int create_book(FILE* games, bool interactive, int max_ply) {
+int create_book(FILE* games, bool interactive, int max_ply, bool force) {
   const auto start = std::chrono::steady_clock::now();
   Build b{};
   b.games = games;
   b.interactive = interactive;
   b.max_ply = max_ply;
+  b.force = force;
+  b.line = 1;
   bool ok = make_run_dir(b) && parse_games(b) && found_moves(b);
   if (ok) ok = sort_runs(b) && merge_runs(b);
   remove_run_files(b);
   if (ok) {
     const std::chrono::duration<double> used = std::chrono::steady_clock::now() - start;
     print_statistics(b, used.count());
-    ok = install_book(b);
+    ok = sound_games(b) && install_book(b);
   }
   if (b.book_path[0]) std::remove(b.book_path);
   if (!ok) std::printf("book.bin was not changed.\n");

@@ -1,5 +1,9 @@
 // The program frame: settings defaults, the diagnostic log with repeat compression,
 // error reports with their exit statuses, the interrupt handler and the orderly end.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -56,6 +60,30 @@ void report(FILE* stream, bool with_system_error, const char* format, va_list ar
   std::fflush(nullptr);
 }
 
+// Opens the log for appending without waiting: the open of a FIFO would block until a reader
+// came, so only a file (or a device such as /dev/null) is taken. nullptr, with `why`, otherwise.
+FILE* open_log_file(const char*& why) {
+  const int fd = open(log_file_name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // A FIFO that nobody reads refuses a writer that will not wait.
+    why = errno == ENXIO ? "not a regular file" : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+    close(fd);
+    why = "not a regular file";
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "a");
+  if (!file) {
+    why = std::strerror(errno);
+    close(fd);
+  }
+  return file;
+}
+
 }  // namespace
 
 void set_defaults() {
@@ -70,9 +98,10 @@ int log_open() {
   if (log_file) return 1;
   // Said once: a log that cannot be opened is not tried again for every message.
   if (log_unusable) return 0;
-  log_file = std::fopen(log_file_name, "a");
+  const char* why = nullptr;
+  log_file = open_log_file(why);
   if (!log_file) {
-    std::fprintf(stderr, "Could not open log file %s: %s\n", log_file_name, std::strerror(errno));
+    std::fprintf(stderr, "Could not open log file %s: %s\n", log_file_name, why);
     log_unusable = true;
     return 0;
   }

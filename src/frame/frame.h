@@ -4,6 +4,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 
 namespace frame {
 
@@ -69,6 +70,15 @@ inline bool flag(unsigned bit) { return (settings.flags & bit) != 0; }
 inline void set_flag(unsigned bits) { settings.flags |= bits; }
 inline void clear_flag(unsigned bits) { settings.flags &= ~bits; }
 inline void toggle_flag(unsigned bits) { settings.flags ^= bits; }
+
+// ---------------------------------------------------------------- numbers from outside
+
+// Reads the whole decimal number at the start of `text` (white space and a sign may come first)
+// and brings it within [lo, hi], however many digits it has: a number from outside is bounded
+// before any arithmetic is done with it. `end`, when given, gets the first character after the
+// digits. False, with `value` untouched, when no number begins there.
+bool read_bounded(const char* text, int64_t lo, int64_t hi, int64_t& value, const char** end = nullptr);
+bool read_bounded_int(const char* text, int lo, int hi, int& value, const char** end = nullptr);
 
 // ---------------------------------------------------------------- search states
 

@@ -11,6 +11,9 @@
 
 namespace harness {
 
+bool bench_in_play = false;
+bool bench_input_ended = false;
+
 // The benchmark positions, in the order they are searched: the lines of bench/bench_positions.epd.
 const char* const bench_positions[BENCH_POSITIONS] = {
 #include "bench_positions.inc"
@@ -69,10 +72,11 @@ void run_benchmark() {
   clear_test_totals();
   unsigned seconds = 0;
   int searched = 0;
+  bench_input_ended = false;
   for (const char* position : bench_positions) {
     // A command that waits for the search's end (quit, new, ...) ends the benchmark too: its
-    // caller carries it out once the benchmark is over.
-    if (frame::saved_command) {
+    // caller carries it out once the benchmark is over. So does the end of the input in play.
+    if (frame::saved_command || bench_input_ended) {
       std::printf("Benchmark stopped after %d of %d positions.\n", searched, BENCH_POSITIONS);
       break;
     }

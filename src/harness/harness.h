@@ -24,6 +24,10 @@ int run_tests();
 double run_test_suite();
 // The speed benchmark over the six bench positions.
 void run_benchmark();
+// The "bench" command runs the benchmark in play, where the end of the input ends the run: the
+// benchmark stops at once and reports what it has. A run from the command line searches on.
+extern bool bench_in_play;      // set by the "bench" command around run_benchmark
+extern bool bench_input_ended;  // the input ended during the benchmark in play: it stops now
 void full_tree_count(int depth, int first);
 int see_test();
 

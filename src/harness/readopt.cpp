@@ -1,6 +1,7 @@
 // The command line: the option table, what each option sets, the usage text and the version notice.
 #include <getopt.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,11 +99,15 @@ void long_option(int index, const char* argument) {
   frame::log_printf("%s: read_options() %d long option %s\n", "readopt", index, long_options[index].name);
   if (argument) frame::log_printf(" with arg %s\n", argument);
   switch (index) {
-    case OPT_MAXDEPTH:
-      // The depth of every game: "new" restores it.
-      frame::settings.max_depth = frame::settings.new_depth = std::atoi(argument);
+    case OPT_MAXDEPTH: {
+      // The depth of every game: "new" restores it. A word that is no number asks for depth 0;
+      // no search goes deeper than its plies.
+      int depth = 0;
+      frame::read_bounded_int(argument, INT_MIN, search::MAX_SEARCH_PLY, depth);
+      frame::settings.max_depth = frame::settings.new_depth = depth;
       frame::log_printf("setting maxdepth to %d\n", frame::settings.max_depth);
       break;
+    }
     case OPT_TIME: {
       // Compared as a double first: a huge value or "nan" does not convert to an int.
       const double tenths = std::atof(argument) * 10;
@@ -118,8 +123,9 @@ void long_option(int index, const char* argument) {
       frame::log_printf("No lazy evals.\n");
       break;
     case OPT_TRANSREF: {
-      int exponent = std::atoi(argument);
-      if (exponent < 1) exponent = 0;
+      // Beyond the sizes a table may have, the table takes its default size.
+      int exponent = 0;
+      frame::read_bounded_int(argument, 0, INT_MAX, exponent);
       frame::settings.hash_exponent = exponent;
       if (exponent == 0) {
         frame::clear_flag(frame::FLAG_TRANSREF);

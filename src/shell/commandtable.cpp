@@ -31,13 +31,11 @@ int logged_length(const char* args) {
   return int(n);
 }
 
-bool next_int(const char*& p, int& target) {
+bool next_int(const char*& p, int& target, int lo, int hi) {
   const char* start = p;
   while (*start && is_blank(*start)) ++start;
-  char* end = nullptr;
-  const long value = std::strtol(start, &end, 10);
-  if (end == start) return false;
-  target = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
+  const char* end = nullptr;
+  if (!frame::read_bounded_int(start, lo, hi, target, &end)) return false;
   p = end;
   while (*p && !is_blank(*p)) ++p;
   return true;
@@ -232,20 +230,24 @@ int run_command(int id) {
 
 }  // namespace
 
-// Every reply here ends in an empty line, on purpose: the quoted line keeps its own newline, a
-// name gets one in the format, and reply_printf adds another. That is the form the engine's error
-// replies have always had and that the tests hold; it is no stray newline to tidy away.
+// Every reply here ends in an empty line, on purpose: the format ends the quoted text with a
+// newline and reply_printf adds another. That is the form the engine's error replies have always
+// had and that the tests hold; it is no stray newline to tidy away. The quoted line is shown
+// whatever it held (a NUL byte, no newline), its control bytes written out.
 int command_failed(const char* name) {
   if (frame::flag(frame::FLAG_UCI)) return uci_command_failed(name);
+  char line[SHOWN_LINE_SIZE], word[SHOWN_LINE_SIZE];
+  shown_line(static_inbuf, sizeof static_inbuf, line, sizeof line);
+  escape_controls(name, std::strlen(name), word, sizeof word);
   switch (command_error) {
-    case ERR_UNKNOWN: frame::reply_printf("Error (unknown command): %s", static_inbuf); break;
-    case ERR_AMBIGUOUS: frame::reply_printf("Error (ambiguous command): %s", static_inbuf); break;
-    case ERR_NOT_LEGAL: frame::reply_printf("Error (command not legal now): %s\n", name); break;
-    case ERR_NOT_IMPLEMENTED: frame::reply_printf("Error (command not implemented): %s\n", name); break;
+    case ERR_UNKNOWN: frame::reply_printf("Error (unknown command): %s\n", line); break;
+    case ERR_AMBIGUOUS: frame::reply_printf("Error (ambiguous command): %s\n", line); break;
+    case ERR_NOT_LEGAL: frame::reply_printf("Error (command not legal now): %s\n", word); break;
+    case ERR_NOT_IMPLEMENTED: frame::reply_printf("Error (command not implemented): %s\n", word); break;
     case ERR_EMPTY: break;
-    case ERR_FAILED: frame::reply_printf("Error (executing command failed): %s", static_inbuf); break;
-    case ERR_TOO_LONG: frame::reply_printf("Error (line too long): %s\n", name); break;
-    case ERR_NONE: frame::reply_printf("Error (no reason available): %s", static_inbuf); break;
+    case ERR_FAILED: frame::reply_printf("Error (executing command failed): %s\n", line); break;
+    case ERR_TOO_LONG: frame::reply_printf("Error (line too long): %s\n", word); break;
+    case ERR_NONE: frame::reply_printf("Error (no reason available): %s\n", line); break;
     default: frame::reply_printf("Error (generic error - sorry.).\n"); break;
   }
   return -1;

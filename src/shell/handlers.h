@@ -8,8 +8,9 @@ namespace shell {
 
 // The length of the argument text without the line's end, for the log.
 int logged_length(const char* args);
-// Reads the next word as a decimal number (held to int); the target keeps its value when there is none.
-bool next_int(const char*& p, int& target);
+// Reads the next word as a decimal number brought within [lo, hi]; the target keeps its value
+// when there is none.
+bool next_int(const char*& p, int& target, int lo = INT_MIN, int hi = INT_MAX);
 const char* colour_name_upper(int colour);  // "WHITE" or "BLACK"
 // The replies of a command that cannot run now, is not implemented, or failed; -1.
 int not_legal_now(int id);

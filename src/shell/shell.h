@@ -84,6 +84,18 @@ int exclude_command(int id, const char* args);
 int include_command(int id, const char* args);
 int option_command(int id, const char* args);
 
+// ---------------------------------------------------------------- the front end's text in replies
+
+// Room for a line as a reply shows it: cut well inside a message, whatever it holds.
+constexpr size_t SHOWN_LINE_SIZE = 256;
+// The first `length` bytes of `text` as a reply shows them: each control byte (NUL, tab and DEL
+// among them) written \xNN, so only printable text goes back to the front end; cut to `size`
+// without breaking an escape. Returns `out`.
+const char* escape_controls(const char* text, size_t length, char* out, size_t size);
+// The line the reader left in `buffer` of `size` bytes, as a reply shows it: all of it, NUL bytes
+// included, up to its line end ("\n" or "\r\n"), escaped as above. Returns `out`.
+const char* shown_line(const char* buffer, size_t size, char* out, size_t out_size);
+
 // ---------------------------------------------------------------- input reader
 
 // Room for one input line: at most INPUT_LINE_SIZE - 1 characters, its newline included.
@@ -102,7 +114,8 @@ enum class LineRead { LINE, TOO_LONG, END, ERROR };
 // Reads one line, through its newline, into `buffer` of `size` bytes. A longer line is read to
 // its end all the same and comes back as TOO_LONG with only its beginning in `buffer`, so that no
 // part of it is ever taken for a line of its own. `bytes` counts every byte taken from the
-// stream, NUL bytes included.
+// stream, NUL bytes included. The rest of `buffer` is cleared, so a reply can show the whole
+// line past a NUL byte (shown_line).
 LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes);
 // Refuses an over-long line as a whole: the error reply names its first word; -1.
 int refuse_long_line(const char* beginning);

@@ -46,7 +46,9 @@ void uci_info(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::printf("info string %s\n", text);
+  // The front end's own words come back in many of these: none of its control bytes goes back raw.
+  char shown[2 * sizeof text];
+  std::printf("info string %s\n", escape_controls(text, std::strlen(text), shown, sizeof shown));
   std::fflush(stdout);
 }
 

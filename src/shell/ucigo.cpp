@@ -3,7 +3,6 @@
 // one legal move and for one with none.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
@@ -32,29 +31,22 @@ struct GoLimits {
   bool restricted = false;  // searchmoves: the root searches only the moves it named
 };
 
-bool read_int64(const char* word, int64_t& value) {
-  char* end = nullptr;
-  const long long v = std::strtoll(word, &end, 10);
-  if (end == word || *end) return false;
-  value = v;
-  return true;
-}
-
-// The number after a keyword, at least 0 (a clock that has run out may come negative); a word
-// that is no number is left to be read as the next token.
-bool number_after(const char*& p, const char* keyword, int64_t& value) {
+// The number after a keyword, brought within [lo, hi] (a clock that has run out may come
+// negative); a word that is no number is left to be read as the next token.
+template <typename Number>
+bool number_after(const char*& p, const char* keyword, Number& value, int64_t lo, int64_t hi = INT32_MAX) {
   char word[32];
   const char* after = p;
-  if (!next_word(after, word, sizeof word) || !read_int64(word, value)) {
+  const char* end = nullptr;
+  int64_t v = 0;
+  if (!next_word(after, word, sizeof word) || !frame::read_bounded(word, lo, hi, v, &end) || *end) {
     uci_info("go: %s wants a number; ignored", keyword);
     return false;
   }
   p = after;
-  if (value < 0) value = 0;
+  value = Number(v);
   return true;
 }
-
-int held_int(int64_t v) { return v > INT32_MAX ? INT32_MAX : int(v); }
 
 bool looks_like_move(const char* w) {
   return std::strlen(w) >= 4 && board::is_file_char(w[0]) && board::is_rank_char(w[1]) &&
@@ -67,22 +59,21 @@ GoLimits read_limits(const char* args) {
   const char* p = args;
   char word[64];
   while (next_word(p, word, sizeof word)) {
-    int64_t v = 0;
     const int side = word[0] == 'w' ? 0 : 1;
     if (!std::strcmp(word, "wtime") || !std::strcmp(word, "btime")) {
-      if (number_after(p, word, v)) g.time[side] = held_int(v);
+      number_after(p, word, g.time[side], 0);
     } else if (!std::strcmp(word, "winc") || !std::strcmp(word, "binc")) {
-      if (number_after(p, word, v)) g.increment[side] = held_int(v);
+      number_after(p, word, g.increment[side], 0);
     } else if (!std::strcmp(word, "movestogo")) {
-      if (number_after(p, word, v)) g.moves_to_go = held_int(v);
+      number_after(p, word, g.moves_to_go, 0);
     } else if (!std::strcmp(word, "movetime")) {
-      if (number_after(p, word, v)) g.move_time = held_int(v);
+      number_after(p, word, g.move_time, 0);
     } else if (!std::strcmp(word, "depth")) {
-      if (number_after(p, word, v)) g.depth = v < 1 ? 1 : held_int(v);
+      number_after(p, word, g.depth, 1, search::MAX_SEARCH_PLY);
     } else if (!std::strcmp(word, "nodes")) {
-      if (number_after(p, word, v)) g.nodes = v < 1 ? 1 : v;
+      number_after(p, word, g.nodes, 1, INT64_MAX);
     } else if (!std::strcmp(word, "mate")) {
-      if (number_after(p, word, v)) g.mate = v < 1 ? 1 : v > search::MAX_MATE_MOVES ? search::MAX_MATE_MOVES : int(v);
+      number_after(p, word, g.mate, 1, search::MAX_MATE_MOVES);
     } else if (!std::strcmp(word, "infinite")) {
       g.infinite = true;
     } else if (!std::strcmp(word, "ponder")) {

@@ -2,8 +2,8 @@
 // setoption command that reads a name and a value.
 #include <strings.h>
 
-#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,10 +178,9 @@ const char* kind_name(Kind k) {
 
 // A whole decimal number, sign allowed; false for anything else or one beyond an int.
 bool read_number(const char* text, int& n) {
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (end == text || *end || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  const char* end = nullptr;
+  int64_t v = 0;
+  if (!frame::read_bounded(text, INT64_MIN, INT64_MAX, v, &end) || *end || v < INT_MIN || v > INT_MAX) return false;
   n = int(v);
   return true;
 }

@@ -41,7 +41,7 @@ constexpr double MAX_MOVE_SECONDS = 1e7;
 
 int depth_command(int, const char* args) {
   const char* p = args;
-  next_int(p, frame::settings.max_depth);
+  next_int(p, frame::settings.max_depth, INT_MIN, search::MAX_SEARCH_PLY);  // no search goes deeper
   frame::log_printf("DEPTH set to: %d\n", frame::settings.max_depth);
   return 1;
 }
@@ -49,7 +49,7 @@ int depth_command(int, const char* args) {
 int sd_command(int, const char* args) {
   const char* p = args;
   int depth = 0;
-  if (!next_int(p, depth) || depth < 1) return execution_failed();
+  if (!next_int(p, depth, INT_MIN, search::MAX_SEARCH_PLY) || depth < 1) return execution_failed();
   frame::settings.max_depth = depth;
   frame::log_printf("DEPTH set to: %d\n", depth);
   return 1;

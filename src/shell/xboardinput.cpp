@@ -110,10 +110,12 @@ void report_bad_algebraic_move(int outcome, const char* line) {
   int length = 0;
   while (start[length] && start[length] != '\n' && start[length] != '\r') ++length;
   while (length > 0 && is_blank(start[length - 1])) --length;
+  char shown[SHOWN_LINE_SIZE];
+  escape_controls(start, size_t(length), shown, sizeof shown);
   if (outcome == board::SAN_AMBIGUOUS)
-    frame::reply_printf("Error (ambiguous move): %.*s", length, start);
+    frame::reply_printf("Error (ambiguous move): %s", shown);
   else
-    frame::reply_printf("Illegal move: %.*s", length, start);
+    frame::reply_printf("Illegal move: %s", shown);
 }
 
 LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes) {
@@ -133,7 +135,7 @@ LineRead read_input_line(FILE* stream, char* buffer, size_t size, size_t& bytes)
       too_long = true;
     if (c == '\n') break;
   }
-  buffer[kept] = '\0';
+  std::memset(buffer + kept, 0, size - kept);
   if (frame::output_held()) frame::release_output(is_uci_entry(buffer));
   if (bytes == 0) return std::feof(stream) ? LineRead::END : LineRead::ERROR;
   return too_long ? LineRead::TOO_LONG : LineRead::LINE;

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "frame/frame.h"
+#include "harness/harness.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -21,7 +22,18 @@ char analysis_move_line[sizeof static_inbuf];  // a move in algebraic form read 
 namespace {
 
 bool announced = false;   // the kind of input has been logged
-bool input_closed = false;  // a test run met the end of its input: its searches run on their own
+bool input_closed = false;  // the input has ended: the polls ask no more (a test run's searches run on)
+
+// A test run from the command line reads no commands, so the end of its input lets its searches
+// run on. In play the end of the input stops the search, the "bench" command's benchmark too.
+bool command_line_run() { return frame::settings.test_mode != frame::TEST_NONE && !harness::bench_in_play; }
+
+// The end of the input in play: the search stops (and a benchmark with it); the engine leaves
+// at its next read.
+void stop_at_end_of_input() {
+  frame::request_stop();
+  if (harness::bench_in_play) harness::bench_input_ended = true;
+}
 
 void announce_input_kind() {
   if (announced) return;
@@ -63,10 +75,10 @@ bool read_line(FILE* stream, const HandlerTexts& texts) {
     frame::log_printf_nl("%s", texts.end_of_file);
     std::clearerr(stream);
     input_pending = 0;  // nothing is left: the next poll asks the descriptor and meets the end
-    if (frame::settings.test_mode != frame::TEST_NONE)
+    if (command_line_run())
       input_closed = true;  // nobody will type during this test run
     else
-      frame::request_stop();
+      stop_at_end_of_input();
     return false;
   }
   // Counted in bytes read, not by strlen: a NUL byte in the line would leave input_pending
@@ -116,7 +128,10 @@ int check_input() {
   if (ioctl(0, FIONREAD, &waiting) == -1) waiting = 1;  // not a pipe or terminal: let the reader see
   // Readable with nothing to read: the front end closed the pipe, or the user typed the end.
   if (waiting == 0) {
-    if (frame::settings.test_mode == frame::TEST_NONE) frame::fatal_printf("WIN32 - pipe is broken, exiting now.\n");
+    if (!command_line_run()) {
+      if (!harness::bench_in_play) frame::fatal_printf("WIN32 - pipe is broken, exiting now.\n");
+      stop_at_end_of_input();
+    }
     input_closed = true;
     return 0;
   }

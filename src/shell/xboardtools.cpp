@@ -92,7 +92,9 @@ int bench_command(int, const char*) {
   const int mode = frame::settings.test_mode;
   frame::settings.test_mode = frame::TEST_BENCH;
   frame::clear_saved_command();
+  harness::bench_in_play = true;
   harness::run_benchmark();
+  harness::bench_in_play = false;
   frame::settings.test_mode = mode;
   restore_game(game);
   if (const int waiting = frame::saved_command) {

@@ -275,6 +275,49 @@ TEST_F(Builder, ABuildThatStoresNothingKeepsTheOldBook) {
   }
 }
 
+// Games that mostly fail, or a comment or variation left open to the end of the file (which
+// swallowed every game after it), keep book.bin as it was unless the command says "force".
+TEST_F(Builder, BrokenGamesKeepTheOldBookUnlessForced) {
+  build(THREE_GAMES);
+  const std::string before = read_file("book.bin");
+  const std::string bad_game = "[Event \"bad\"]\n1. e4 e5 2. Ke3 *\n\n";
+  const std::string good_game = "[Event \"good\"]\n1. d4 d5 *\n\n";
+  write_file("all-bad.pgn", bad_game + bad_game + bad_game);
+  write_file("mostly-bad.pgn", bad_game + bad_game + bad_game + good_game);
+  write_file("comment.pgn", good_game + "[Event \"c\"]\n1. c4 {never closed\n" + good_game);
+  write_file("variation.pgn", good_game + "[Event \"v\"]\n\n1. c4 (1. Nf3 {shut} d5\n" + good_game);
+  const std::pair<const char*, const char*> cases[] = {
+      {"all-bad.pgn", "book_up: 3 of the 3 games failed to parse.\n"},
+      {"mostly-bad.pgn", "book_up: 3 of the 4 games failed to parse.\n"},
+      {"comment.pgn", "book_up: the games end inside a comment begun on line 5: nothing after it was read.\n"},
+      {"variation.pgn",
+       "book_up: the games end inside a variation begun on line 6: nothing after it was read.\n"},
+  };
+  for (const auto& [file, reason] : cases) {
+    ::testing::internal::CaptureStderr();
+    output = admin(std::string("create ") + file + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), reason) << file;
+    EXPECT_TRUE(has("book contains ")) << file << ": the build reports what it read\n" << output;
+    EXPECT_TRUE(has("add \"force\" to the command")) << file << output;
+    EXPECT_TRUE(has("book.bin was not changed.\n")) << file << output;
+    EXPECT_EQ(read_file("book.bin"), before) << file;
+  }
+  // Told to go on, in either place after the file name, the build replaces the book.
+  ::testing::internal::CaptureStderr();
+  output = admin("create all-bad.pgn force\n");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has("force: the new book is used all the same.\n")) << output;
+  EXPECT_FALSE(has("book.bin was not changed.")) << output;
+  contents = read_book("book.bin");
+  EXPECT_TRUE(find({"e4"}, "e5")) << "the moves before the errors";
+  ::testing::internal::CaptureStderr();
+  output = admin("create comment.pgn 1 force\n");
+  ::testing::internal::GetCapturedStderr();
+  contents = read_book("book.bin");
+  EXPECT_TRUE(find({}, "c4"));
+  EXPECT_FALSE(find({"d4"}, "d5")) << "max ply 1 was read beside force";
+}
+
 // The whole shipped collection, stored to its last ply: several runs merged into one book.
 TEST_F(Builder, TheShippedCollectionMergesFromSeveralRuns) {
   output = admin("create " + collection_path() + " 1000\n");

@@ -4,12 +4,15 @@
 // puts it.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -190,6 +193,47 @@ TEST(BookFiles, TheDefaultBookIsLookedForInTheWorkingFolderBesideTheBinaryAndInS
   const std::string out = session(engine, {"xboard", "book"});
   EXPECT_TRUE(has(out, "\tbook is off.\n")) << out;
   EXPECT_EQ(engine.err(), "No default book file: book.bin\n");
+}
+
+std::set<std::string> entries_of(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    for (dirent* e = readdir(d); e; e = readdir(d))
+      if (e->d_name[0] != '.') names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// A build killed with SIGKILL cannot clean up: its sort folder, named for what it is and for its
+// process, goes with the next build. A folder of a process that still runs stays.
+TEST(BookFiles, TheSortFolderOfAKilledBuildGoesWithTheNextBuild) {
+  const std::string tmp = make_temp_dir();
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_tmp = saved ? saved : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const std::string live = "morvelin-book-sort-files." + std::to_string(getpid()) + ".abcdef";
+  ASSERT_EQ(mkdir((tmp + "/" + live).c_str(), 0700), 0);
+  write_file(tmp + "/" + live + "/sort.1", "records");
+
+  EngineProcess killed;
+  // Typed games: the build waits for them with its sort folder made.
+  for (const char* line : {"xboard", "book admin", "create", "[Event \"typed\"]", "1. e4 e5"}) killed.send(line);
+  ASSERT_NE(killed.expect("WhitePieces(2): "), "") << killed.out();
+  std::set<std::string> left = entries_of(tmp);
+  left.erase(live);
+  ASSERT_EQ(left.size(), 1u);
+  const std::string dead = *left.begin();
+  EXPECT_EQ(dead.rfind("morvelin-book-sort-files.", 0), 0u) << dead;
+  killed.signal(SIGKILL);
+  EXPECT_EQ(killed.wait_exit(), 128 + SIGKILL);
+  ASSERT_EQ(entries_of(tmp).count(dead), 1u) << "nothing could clean up after SIGKILL";
+
+  build_book(make_temp_dir(), games_opening_with("e4"));
+  if (saved) setenv("TMPDIR", saved_tmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_EQ(entries_of(tmp), std::set<std::string>{live}) << "the dead build's folder is gone, the live one's stays";
+  EXPECT_EQ(entries_of(tmp + "/" + live), std::set<std::string>{"sort.1"});
 }
 
 // make install into a fresh prefix, then the installed engine started in an empty folder: it

@@ -125,10 +125,11 @@ EngineProcess::~EngineProcess() {
   if (err_fd_ >= 0) close(err_fd_);
 }
 
-void EngineProcess::send(const std::string& line) {
-  std::string text = line + "\n";
-  const char* p = text.data();
-  size_t left = text.size();
+void EngineProcess::send(const std::string& line) { send_bytes(line + "\n"); }
+
+void EngineProcess::send_bytes(const std::string& bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = write(in_, p, left);
     if (n <= 0) return;

@@ -18,6 +18,7 @@ class EngineProcess {
   EngineProcess& operator=(const EngineProcess&) = delete;
 
   void send(const std::string& line);  // writes the line and a newline
+  void send_bytes(const std::string& bytes);  // writes the bytes as they are
   void close_input();
   void signal(int number);  // sends the signal to the engine
   // Reads standard output until it holds `text` after the current read position; returns
