@@ -470,8 +470,11 @@ int bk_command(int) {
     std::printf(" no book moves in this position\n");
   } else {
     char text[6];
+    // A Polyglot book counts no games: its moves carry weights.
+    const char* format = book::book_format == book::BookFormat::POLYGLOT ? " %s %3d%% (weight %lld)\n"
+                                                                         : " %s %3d%% (%lld games)\n";
     for (int i = 0; i < n; ++i)
-      std::printf(" %s %3d%% (%lld games)\n", board::move_text(moves[i].move, text),
+      std::printf(format, board::move_text(moves[i].move, text),
                   int(total > 0 ? moves[i].played * 100 / total : 0), static_cast<long long>(moves[i].played));
   }
   std::printf("\n");
