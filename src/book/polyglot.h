@@ -56,6 +56,18 @@ int probe(int end, bool analysing, bool listings);
 // The lines of "book status" for an open Polyglot book: its size and the root's moves.
 void show_status();
 
+// What a build takes from the games, with the defaults of the format's own builder.
+struct PolyglotOptions {
+  int max_ply = 1024;       // moves past this ply of a game are left out
+  int min_games = 3;        // a move played in fewer games is left out
+  bool only_white = false;  // White's moves alone
+  bool only_black = false;  // Black's moves alone
+  bool uniform = false;     // every move kept weighs 1
+};
+// Builds the Polyglot book `out_name` from the games read from `games`: 1 when the new book has
+// replaced the file; a failed build, or one that keeps no move, leaves the file as it was.
+int build_book(FILE* games, const char* out_name, const PolyglotOptions& options);
+
 }  // namespace book::polyglot
 
 namespace book {
