@@ -21,7 +21,7 @@ constexpr int MAX_PROMOTION = 4;    // queen, the highest promotion code
 unsigned char chunk[CHECK_CHUNK * ENTRY_BYTES];  // a stretch of the file being checked
 Found found[board::MAX_MOVES_PER_POSITION];      // the book moves of the probed position
 
-int percent(int64_t part, int64_t whole) { return whole > 0 ? int(part * 100 / whole) : 0; }
+int percent(int64_t part, int64_t whole) { return move_share(part, whole); }
 
 bool read_entry_at(FILE* file, long index, Entry& out) {
   unsigned char bytes[ENTRY_BYTES];

@@ -613,4 +613,9 @@ int book_moves(BookMove* out, int max, int64_t* total) {
   return kept;
 }
 
+int move_share(int64_t played, int64_t total) {
+  if (total <= 0) return 0;
+  return int(book_format == BookFormat::POLYGLOT ? (played * 200 + total) / (2 * total) : played * 100 / total);
+}
+
 }  // namespace book

@@ -474,8 +474,8 @@ int bk_command(int) {
     const char* format = book::book_format == book::BookFormat::POLYGLOT ? " %s %3d%% (weight %lld)\n"
                                                                          : " %s %3d%% (%lld games)\n";
     for (int i = 0; i < n; ++i)
-      std::printf(format, board::move_text(moves[i].move, text),
-                  int(total > 0 ? moves[i].played * 100 / total : 0), static_cast<long long>(moves[i].played));
+      std::printf(format, board::move_text(moves[i].move, text), book::move_share(moves[i].played, total),
+                  static_cast<long long>(moves[i].played));
   }
   std::printf("\n");
   return 1;
