@@ -17,6 +17,10 @@ namespace {
 constexpr int CHECK_CHUNK = 4096;   // entries read at a time by the opening check
 constexpr int FIRST_ENTRIES = 64;   // entries that tell a Polyglot book from other files
 constexpr int MAX_PROMOTION = 4;    // queen, the highest promotion code
+// The share of the first entries that must read as moves for a file to be taken for a
+// Polyglot book: three in four.
+constexpr long PLAUSIBLE_NUMERATOR = 3;
+constexpr long PLAUSIBLE_DENOMINATOR = 4;
 
 unsigned char chunk[CHECK_CHUNK * ENTRY_BYTES];  // a stretch of the file being checked
 Found found[board::MAX_MOVES_PER_POSITION];      // the book moves of the probed position
@@ -105,15 +109,18 @@ bool looks_like_one(FILE* file, long size) {
   if (whole == 0 || std::fseek(file, 0, SEEK_SET) != 0 ||
       std::fread(chunk, ENTRY_BYTES, size_t(whole), file) != size_t(whole))
     return false;
-  uint64_t previous = 0;
+  // Most codes of other files have promotion bits or promote from the wrong rank: a Polyglot
+  // book's moves are nearly all plain, and its promotions step from the seventh rank to the last.
+  long plausible = 0;
   for (long i = 0; i < whole; ++i) {
     const Entry e = read_entry(chunk + i * ENTRY_BYTES);
-    // A move from a square to itself is no move; only a1a1 stands for none.
-    const bool no_move = (e.move & 0xfff) != 0 && (e.move & 63) == ((e.move >> 6) & 63);
-    if (e.key < previous || !codes_a_move(e) || no_move) return false;
-    previous = e.key;
+    const int promotion = (e.move >> 12) & 7;
+    const int from_rank = (e.move >> 9) & 7, to_rank = (e.move >> 3) & 7;
+    const bool promotes = (from_rank == 6 && to_rank == 7) || (from_rank == 1 && to_rank == 0);
+    const bool moves = (e.move & 0xfff) == 0 || (e.move & 63) != ((e.move >> 6) & 63);
+    if ((e.move >> 15) == 0 && moves && (promotion == 0 || (promotion <= MAX_PROMOTION && promotes))) ++plausible;
   }
-  return true;
+  return plausible * PLAUSIBLE_DENOMINATOR >= whole * PLAUSIBLE_NUMERATOR;
 }
 
 int find_moves(int end, Found* out, int max, int64_t& total) {

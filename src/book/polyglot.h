@@ -37,8 +37,8 @@ uint16_t move_code(const board::move_entry& move);
 // Why the open file cannot be a sound Polyglot book (nullptr when it is one): its size, the
 // order of its keys, codes that are no move. `size` is the file's size in bytes.
 const char* damage(FILE* file, long size);
-// Whether the file's first entries read as Polyglot entries: then a damage is reported as the
-// damage of a Polyglot book.
+// Whether most of the file's first entries read as Polyglot moves: then a damage is reported as
+// the damage of a Polyglot book.
 bool looks_like_one(FILE* file, long size);
 
 // The legal moves of the root (the move stack's [0, end)) that the open book holds for the
