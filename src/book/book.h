@@ -88,8 +88,9 @@ struct BookMove {
 // first, at most `max` of them into `out`; `total` gets the sum of their counts. 0 when no book
 // is open or it does not know the position.
 int book_moves(BookMove* out, int max, int64_t* total);
-// A book move's share of `total` in per cent as the listings give it: rounded for a Polyglot
-// book (as the format's own tools show it), rounded down for the own.
+// A book move's share of `total` in per cent as the listings give it: to the nearest for a
+// Polyglot book (a half to the even neighbour, as the format's own tools show it), rounded
+// down for the own.
 int move_share(int64_t played, int64_t total);
 // The book administration ("book admin"): reads its word and what follows it on that line from
 // `input`; the games of a create without a file name are typed on `console` (`input` when none).

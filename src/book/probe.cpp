@@ -615,7 +615,10 @@ int book_moves(BookMove* out, int max, int64_t* total) {
 
 int move_share(int64_t played, int64_t total) {
   if (total <= 0) return 0;
-  return int(book_format == BookFormat::POLYGLOT ? (played * 200 + total) / (2 * total) : played * 100 / total);
+  const int64_t whole = played * 100 / total, rest = played * 100 % total;
+  if (book_format != BookFormat::POLYGLOT) return int(whole);
+  // To the nearest, a half to the even neighbour.
+  return int(whole + (2 * rest > total || (2 * rest == total && whole % 2 == 1) ? 1 : 0));
 }
 
 }  // namespace book
