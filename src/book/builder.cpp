@@ -8,8 +8,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "board/board.h"
 #include "book/book.h"
@@ -24,12 +22,11 @@ namespace {
 
 using board::move_entry;
 using runs::fail_write;
-using runs::remove_run_files;
-using runs::store;
 using runs::make_run_dir;
 using runs::merge_next;
+using runs::remove_run_files;
 using runs::same_key;
-
+using runs::store;
 
 // Everything that lives for one build: the sort's files, the games, what was counted.
 struct Build : runs::Sorter {
@@ -39,7 +36,7 @@ struct Build : runs::Sorter {
   int discarded, unique, longest_cluster, small;
 };
 
-int32_t new_index[INDEX_ENTRIES];                  // cluster offsets of the book being written
+int32_t new_index[INDEX_ENTRIES];  // cluster offsets of the book being written
 
 // ---------------------------------------------------------------- storing the games' moves
 
