@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "book/polyglot.h"
 #include "frame/frame.h"
 
 namespace book {
@@ -12,6 +13,9 @@ namespace book {
 namespace {
 
 constexpr const char* USAGE = "usage:  book edit/create/off [filename]\n";
+constexpr const char* POLYGLOT_USAGE =
+    "usage:  book polyglot <games.pgn> <book.bin> [max-ply N] [min-game N] [only-white] [only-black] [uniform]\n";
+constexpr const char* CHOICE_USAGE = "usage:  book choice best|weighted\n";
 
 const char* const strategy_lines[8] = {
     "play best book line after search.\n",
@@ -109,6 +113,47 @@ int build_command(FILE* input, FILE* console, bool create, int ended) {
   return ended;
 }
 
+// "polyglot GAMES OUT [options]": a Polyglot book from the games, with the options of the
+// format's own builder; every word is checked before anything is built.
+int polyglot_command(FILE* input, int ended) {
+  char games_name[1024], out_name[1024], option[64];
+  bool cut = false;
+  ended = word_on_line(input, games_name, sizeof games_name, ended);
+  if (is_blank(ended)) ended = read_word(input, out_name, sizeof out_name, true, &cut);
+  else out_name[0] = '\0';
+  if (!games_name[0] || !out_name[0] || cut) {
+    std::printf("%s", POLYGLOT_USAGE);
+    return ended;
+  }
+  polyglot::PolyglotOptions options;
+  for (;;) {
+    ended = word_on_line(input, option, sizeof option, ended);
+    if (!option[0]) break;
+    int value = 0;
+    if (!std::strcmp(option, "only-white")) {
+      options.only_white = true;
+    } else if (!std::strcmp(option, "only-black")) {
+      options.only_black = true;
+    } else if (!std::strcmp(option, "uniform")) {
+      options.uniform = true;
+    } else if ((!std::strcmp(option, "max-ply") || !std::strcmp(option, "min-game")) &&
+               read_int(input, value, ended) && value >= 0) {
+      (option[1] == 'a' ? options.max_ply : options.min_games) = value;
+    } else {
+      std::printf("%s", POLYGLOT_USAGE);
+      return ended;
+    }
+  }
+  FILE* games = std::fopen(games_name, "r");
+  if (!games) {
+    std::printf("file %s does not exist.\n", games_name);
+    return ended;
+  }
+  polyglot::build_book(games, out_name, options);
+  std::fclose(games);
+  return ended;
+}
+
 }  // namespace
 
 uint32_t parse_mask(const char* text) {
@@ -159,6 +204,17 @@ void book_up(FILE* input, FILE* console) {
   int ended = read_word(input, word, sizeof word, false);
   if (!std::strcmp(word, "create") || !std::strcmp(word, "add")) {
     ended = build_command(input, console ? console : input, word[0] == 'c', ended);
+  } else if (!std::strcmp(word, "polyglot")) {
+    ended = polyglot_command(input, ended);
+  } else if (!std::strcmp(word, "choice")) {
+    char how[32];
+    ended = word_on_line(input, how, sizeof how, ended);
+    if (!std::strcmp(how, "best") || !std::strcmp(how, "weighted")) {
+      polyglot_choice = how[0] == 'b' ? CHOICE_BEST : CHOICE_WEIGHTED;
+      std::printf("a Polyglot book plays %s.\n", how[0] == 'b' ? "its heaviest move" : "its moves by weight");
+    } else {
+      std::printf("%s", CHOICE_USAGE);
+    }
   } else if (!std::strcmp(word, "off")) {
     if (book_file) std::fclose(book_file);
     book_file = nullptr;

@@ -38,7 +38,18 @@ struct book_record {
 };
 static_assert(sizeof(book_record) == 16, "a book record is four 32-bit words");
 
+// The two kinds of book file: Morvelin's own, with its index and clusters, and the Polyglot
+// format of sorted 16-byte entries that front ends and other engines share. A file is known by
+// its content, whatever its name.
+enum class BookFormat { OWN, POLYGLOT };
+// How a move is chosen from a Polyglot book: the one of the highest weight, or at random in
+// proportion to the weights.
+constexpr int CHOICE_BEST = 0;
+constexpr int CHOICE_WEIGHTED = 1;
+
 extern FILE* book_file;            // the open book, read with seek and read
+extern BookFormat book_format;     // the format of the open book
+extern int polyglot_choice;        // CHOICE_BEST or CHOICE_WEIGHTED, for a Polyglot book
 extern char book_name[4096];       // name the book was opened under (a path fits)
 extern int32_t book_size;          // size of the open book in bytes
 extern char book_text[4096];       // book summary of the last probe in analysis mode
@@ -71,12 +82,16 @@ int book_probe(int game_plies, int* last_book_ply);
 // A move of the book for the position on the board, and how often it was played.
 struct BookMove {
   board::move_entry move;  // the legal move as generated
-  int64_t played;          // its play count in the book
+  int64_t played;          // its play count in the book; a Polyglot book's weight
 };
 // The book moves of the root position (on the board at ply 0, no search running), most played
 // first, at most `max` of them into `out`; `total` gets the sum of their counts. 0 when no book
 // is open or it does not know the position.
 int book_moves(BookMove* out, int max, int64_t* total);
+// A book move's share of `total` in per cent as the listings give it: to the nearest for a
+// Polyglot book (a half to the even neighbour, as the format's own tools show it), rounded
+// down for the own.
+int move_share(int64_t played, int64_t total);
 // The book administration ("book admin"): reads its word and what follows it on that line from
 // `input`; the games of a create without a file name are typed on `console` (`input` when none).
 void book_up(FILE* input, FILE* console = nullptr);

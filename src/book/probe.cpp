@@ -1,11 +1,8 @@
-// The opening book file and the choice of a book move for the position on the board.
-#include <fcntl.h>
+// The choice of a book move for the position on the board, from the own format's clusters or
+// through the Polyglot probe, and the listings of the choice.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <bit>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "book/polyglot.h"
 #include "eval/eval.h"
 #include "frame/frame.h"
 #include "search/search.h"
@@ -21,9 +19,7 @@ static_assert(std::endian::native == std::endian::little, "book files hold littl
 
 namespace book {
 
-FILE* book_file = nullptr;               // the open book, read with seek and read
-char book_name[4096];                    // name the book was opened under (a path fits)
-int32_t book_size = 0;                   // size of the open book in bytes
+int polyglot_choice = CHOICE_WEIGHTED;   // CHOICE_BEST or CHOICE_WEIGHTED, for a Polyglot book
 char book_text[4096];                    // book summary of the last probe in analysis mode
 int book_strategy = 5;                   // how a move is chosen among the book moves, 0-7
 uint32_t book_accept_mask = 0xffffff1c;  // flags that qualify a move
@@ -45,7 +41,8 @@ struct Candidate {
 // A legal move of the root and what the book says about it.
 struct Probe {
   int stack_index;
-  uint32_t key[2];
+  uint32_t child_word0;  // word 0 of the position after the move
+  uint32_t key[2];       // its book key under the parent key being read
   bool found;
   book_record record;
 };
@@ -56,13 +53,7 @@ Candidate candidates[board::MAX_MOVES_PER_POSITION];  // the book moves of the p
 Candidate eligible[board::MAX_MOVES_PER_POSITION];    // the set the choice is made from
 Probe probes[board::MAX_MOVES_PER_POSITION];          // the legal root moves being looked up
 book_record chunk[CHUNK_RECORDS];                     // a stretch of the cluster being read
-bool damage_reported = false;                         // the open book has been reported damaged
-
-void report_damage(const char* what) {
-  if (damage_reported) return;
-  damage_reported = true;
-  frame::err_printf("book: %s is damaged (%s); it gives no moves.", book_name, what);
-}
+polyglot::Found polyglot_found[board::MAX_MOVES_PER_POSITION];  // the moves of a Polyglot book
 
 bool read_at(long offset, void* buffer, size_t bytes) {
   if (std::fseek(book_file, offset, SEEK_SET) != 0) return false;
@@ -113,6 +104,66 @@ int value_after_move() {
   return value;
 }
 
+// Reads the cluster of the parent key word `root_word0` and marks the probes whose record it
+// holds; false when the book is damaged there (reported).
+bool scan_cluster(uint32_t root_word0, int probe_count, long file_size) {
+  uint32_t entry;
+  if (!read_at(4L * index_value(root_word0), &entry, 4)) {
+    report_damage("index unreadable");
+    return false;
+  }
+  if (int32_t(entry) <= 0) return true;
+  const long offset = long(entry);
+  if (offset < INDEX_BYTES || offset > file_size - 4) {
+    report_damage("cluster offset outside the file");
+    return false;
+  }
+  int32_t records;
+  if (!read_at(offset, &records, 4)) {
+    report_damage("cluster unreadable");
+    return false;
+  }
+  if (records < 0 || records > (file_size - offset - 4) / long(sizeof(book_record))) {
+    report_damage("cluster longer than the file");
+    return false;
+  }
+  for (int k = 0; k < probe_count; ++k) probes[k].key[0] = book_key0(root_word0, probes[k].child_word0);
+  if (std::fseek(book_file, offset + 4, SEEK_SET) != 0) return false;
+  for (int32_t left = records; left > 0;) {
+    const int want = left < CHUNK_RECORDS ? int(left) : CHUNK_RECORDS;
+    if (std::fread(chunk, sizeof(book_record), size_t(want), book_file) != size_t(want)) {
+      report_damage("cluster unreadable");
+      return false;
+    }
+    left -= want;
+    for (int r = 0; r < want; ++r)
+      for (int k = 0; k < probe_count; ++k)
+        if (!probes[k].found && probes[k].key[0] == chunk[r].key[0] && probes[k].key[1] == chunk[r].key[1]) {
+          probes[k].found = true;
+          probes[k].record = chunk[r];
+        }
+  }
+  return true;
+}
+
+// The root's key as the book may hold it when the root's en passant square is not the one of
+// the game the book was built from: a position set up with "-" after a double step (one key per
+// file a pawn may just have stepped on), or with the square where the book was built without it.
+int other_root_keys(board::Key* out) {
+  using namespace board;
+  const Key key = ply_states[0].hash_key;
+  if (const int ep = ply_states[0].ep_sq) {
+    out[0] = key ^ ep_key(ep);
+    return 1;
+  }
+  const unsigned files = polyglot::possible_ep_files(false);
+  const int passed_rank = turn == WHITE ? 5 : 2;  // the square the opponent's pawn passed
+  int n = 0;
+  for (int file = 0; file < 8; ++file)
+    if (files & (1u << file)) out[n++] = key ^ ep_key(passed_rank * 16 + file);
+  return n;
+}
+
 // Looks up the legal moves of the stack segment [0, end) in the book and fills the candidate
 // list with those not rejected; returns their number and the sum of their play counts.
 int find_candidates(int end, int64_t& total) {
@@ -125,27 +176,6 @@ int find_candidates(int end, int64_t& total) {
     report_damage("shorter than its index");
     return 0;
   }
-  const uint32_t root_word0 = key_word0(ply_states[0].hash_key);
-  uint32_t entry;
-  if (!read_at(4L * index_value(root_word0), &entry, 4)) {
-    report_damage("index unreadable");
-    return 0;
-  }
-  if (int32_t(entry) <= 0) return 0;
-  const long offset = long(entry);
-  if (offset < INDEX_BYTES || offset > file_size - 4) {
-    report_damage("cluster offset outside the file");
-    return 0;
-  }
-  int32_t records;
-  if (!read_at(offset, &records, 4)) {
-    report_damage("cluster unreadable");
-    return 0;
-  }
-  if (records < 0 || records > (file_size - offset - 4) / long(sizeof(book_record))) {
-    report_damage("cluster longer than the file");
-    return 0;
-  }
 
   search::set_game_phase();
   int probe_count = 0;
@@ -154,7 +184,7 @@ int find_candidates(int end, int64_t& total) {
     if (make_move(move_stack[i], 0)) {
       Probe& p = probes[probe_count];
       p.stack_index = i;
-      p.key[0] = book_key0(root_word0, key_word0(ply_states[1].hash_key));
+      p.child_word0 = key_word0(ply_states[1].hash_key);
       p.key[1] = key_word1(ply_states[1].hash_key);
       p.found = false;
       values[probe_count] = value_after_move();
@@ -163,20 +193,14 @@ int find_candidates(int end, int64_t& total) {
     Undo_move(move_stack[i], 0);
   }
 
-  if (std::fseek(book_file, offset + 4, SEEK_SET) != 0) return 0;
-  for (int32_t left = records; left > 0;) {
-    const int want = left < CHUNK_RECORDS ? int(left) : CHUNK_RECORDS;
-    if (std::fread(chunk, sizeof(book_record), size_t(want), book_file) != size_t(want)) {
-      report_damage("cluster unreadable");
-      return 0;
-    }
-    left -= want;
-    for (int r = 0; r < want; ++r)
-      for (int k = 0; k < probe_count; ++k)
-        if (!probes[k].found && probes[k].key[0] == chunk[r].key[0] && probes[k].key[1] == chunk[r].key[1]) {
-          probes[k].found = true;
-          probes[k].record = chunk[r];
-        }
+  if (!scan_cluster(key_word0(ply_states[0].hash_key), probe_count, file_size)) return 0;
+  bool any = false;
+  for (int k = 0; k < probe_count; ++k) any = any || probes[k].found;
+  Key others[8];
+  const int other_count = any ? 0 : other_root_keys(others);
+  for (int v = 0; v < other_count && !any; ++v) {
+    if (!scan_cluster(key_word0(others[v]), probe_count, file_size)) return 0;
+    for (int k = 0; k < probe_count; ++k) any = any || probes[k].found;
   }
 
   int n = 0;
@@ -402,123 +426,19 @@ int probe_moves(int end, int count, int* last_book_ply) {
 
 }  // namespace
 
-namespace {
-
-// Opens `name` for reading as a book file: a regular file (a FIFO would block the engine, a
-// directory holds no book) with a sound index. nullptr, with the reason on standard error, when
-// it is none; `missing_is_silent` keeps quiet about a file that does not exist.
-FILE* open_book_file(const char* name, bool missing_is_silent, long& size) {
-  // Without O_NONBLOCK the open of a FIFO waits for a writer that never comes.
-  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (!(missing_is_silent && errno == ENOENT)) frame::err_printf("Unable to open (%s) book file: %s", "rb", name);
-    return nullptr;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    frame::err_printf("Unable to open (%s) book file: %s (not a regular file)", "rb", name);
-    return nullptr;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE* file = fdopen(fd, "rb");
-  if (!file) {
-    close(fd);
-    frame::err_printf_sys("Unable to open (%s) book file: %s", "rb", name);
-    return nullptr;
-  }
-  size = long(st.st_size);
-  const char* damage = nullptr;
-  // The index holds 32-bit offsets, so a longer file cannot be a book.
-  if (size < INDEX_BYTES) damage = "shorter than its index";
-  else if (size > INT32_MAX) damage = "longer than a book can be";
-  // Every entry is none (not positive) or the offset of a cluster count within the file.
-  constexpr int INDEX_CHUNK = 2048;
-  static_assert(INDEX_ENTRIES % INDEX_CHUNK == 0, "the index is read in whole chunks");
-  for (int i = 0; !damage && i < INDEX_ENTRIES; i += INDEX_CHUNK) {
-    int32_t entries[INDEX_CHUNK];
-    if (std::fread(entries, 4, INDEX_CHUNK, file) != size_t(INDEX_CHUNK)) damage = "index unreadable";
-    for (int k = 0; !damage && k < INDEX_CHUNK; ++k)
-      if (entries[k] > 0 && (entries[k] < INDEX_BYTES || entries[k] > size - 4)) damage = "cluster offset outside the file";
-  }
-  if (damage) {
-    std::fclose(file);
-    frame::err_printf("book: %s is damaged (%s); it is not used.", name, damage);
-    return nullptr;
-  }
-  std::fseek(file, 0, SEEK_SET);
-  return file;
-}
-
-// Makes the opened file the book.
-int take_book(FILE* opened, const char* name, long size, FILE** file) {
-  *file = opened;
-  book_size = int32_t(size);
-  std::snprintf(book_name, sizeof book_name, "%s", name);
-  return 1;
-}
-
-}  // namespace
-
-int open_book(const char* name, FILE** file) {
-  if (*file) std::fclose(*file);
-  *file = nullptr;
-  damage_reported = false;
-  long size = 0;
-  FILE* opened = open_book_file(name, false, size);
-  return opened ? take_book(opened, name, size, file) : 0;
-}
-
-int open_default_book(FILE** file) {
-  if (*file) std::fclose(*file);
-  *file = nullptr;
-  damage_reported = false;
-  char places[3][PATH_MAX];
-  std::snprintf(places[0], sizeof places[0], "%s", DEFAULT_BOOK);
-  int count = 1;
-  if (const char* folder = frame::program_folder(); folder[0]) {
-    std::snprintf(places[count++], sizeof places[0], "%s/%s", folder, DEFAULT_BOOK);
-    std::snprintf(places[count++], sizeof places[0], "%s/%s/%s", folder, INSTALLED_BOOK_FOLDER, DEFAULT_BOOK);
-  }
-  for (int i = 0; i < count; ++i) {
-    long size = 0;
-    FILE* opened = open_book_file(places[i], true, size);
-    if (!opened) continue;
-    // The status line names the file in use: a clean absolute path for the ones found away
-    // from the working folder.
-    char clean[PATH_MAX];
-    const char* name = i > 0 && realpath(places[i], clean) ? clean : places[i];
-    return take_book(opened, name, size, file);
-  }
-  if (count > 1)
-    frame::log_printf("book: no usable %s in the working folder, in %s or in %s.\n", DEFAULT_BOOK,
-                      frame::program_folder(), places[2]);
-  else
-    frame::log_printf("book: no usable %s in the working folder.\n", DEFAULT_BOOK);
-  return 0;
-}
-
-int book_status() {
-  if (!frame::flag(frame::FLAG_BOOK)) {
-    std::printf("\tbook is off.\n");
-    return 0;
-  }
-  if (!book_file) {
-    std::printf("\tno book file is open.\n");
-    return 0;
-  }
-  std::printf("\tUsing: %s, size %ld (about %ld positions)\n", book_name, long(book_size),
-              (long(book_size) - 131072) / 16);
-  std::printf("%s\n", book_text);
-  return 1;
-}
-
 int book_probe(int game_plies, int* last_book_ply) {
   if (!frame::flag(frame::FLAG_BOOK)) return 0;
   book_text[0] = '\0';
   if (last_book_ply && *last_book_ply + OUT_OF_BOOK_PLIES < game_plies) return 0;
   const int end = board::gen_moves(board::turn, 0);
-  const int answer = probe_moves(end, game_plies, last_book_ply);
+  int answer = 0;
+  if (book_file && book_format == BookFormat::POLYGLOT) {
+    const bool analysing = frame::search_state == frame::STATE_ANALYSING;
+    answer = polyglot::probe(end, analysing, !frame::flag(frame::FLAG_UCI));
+    if (answer) note_book_ply(last_book_ply, game_plies);
+  } else {
+    answer = probe_moves(end, game_plies, last_book_ply);
+  }
   board::clear_moves(0, end);
   return answer;
 }
@@ -527,6 +447,14 @@ int book_moves(BookMove* out, int max, int64_t* total) {
   *total = 0;
   if (!book_file) return 0;
   const int end = board::gen_moves(board::turn, 0);
+  if (book_format == BookFormat::POLYGLOT) {
+    int64_t sum = 0;
+    const int n = polyglot::find_moves(end, polyglot_found, max, sum);
+    board::clear_moves(0, end);
+    for (int i = 0; i < n; ++i) out[i] = {polyglot_found[i].move, polyglot_found[i].weight};
+    *total = sum;
+    return n;
+  }
   int64_t sum = 0;
   const int n = find_candidates(end, sum);
   sort_candidates(n, false);
@@ -535,6 +463,14 @@ int book_moves(BookMove* out, int max, int64_t* total) {
   for (; kept < n && kept < max; ++kept) out[kept] = {candidates[kept].move, candidates[kept].weight};
   *total = sum;
   return kept;
+}
+
+int move_share(int64_t played, int64_t total) {
+  if (total <= 0) return 0;
+  const int64_t whole = played * 100 / total, rest = played * 100 % total;
+  if (book_format != BookFormat::POLYGLOT) return int(whole);
+  // To the nearest, a half to the even neighbour.
+  return int(whole + (2 * rest > total || (2 * rest == total && whole % 2 == 1) ? 1 : 0));
 }
 
 }  // namespace book

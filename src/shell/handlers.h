@@ -2,6 +2,8 @@
 // share. Only the shell's own files include it: the others reach the commands through the table.
 #pragma once
 
+#include <climits>
+
 namespace shell {
 
 // ---------------------------------------------------------------- helpers for the handlers

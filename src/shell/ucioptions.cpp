@@ -124,6 +124,14 @@ bool set_strategy(const Value& v) {
   return true;
 }
 
+// A Polyglot book's choice, by its index: CHOICE_BEST, CHOICE_WEIGHTED.
+const char* const choice_names[] = {"Best", "Weighted", nullptr};
+
+bool set_choice(const Value& v) {
+  book::polyglot_choice = v.choice;
+  return true;
+}
+
 bool set_overhead(const Value& v) {
   overhead_ms = v.number;
   return true;
@@ -156,6 +164,8 @@ const Option options[] = {
        std::snprintf(o, s, "%s", strategy_names[i >= 0 && i < 7 ? i : 4]);
      },
      set_strategy},
+    {"Polyglot Choice", Kind::COMBO, 0, 0, choice_names,
+     [](char* o, size_t s) { std::snprintf(o, s, "%s", choice_names[book::polyglot_choice]); }, set_choice},
     {"Move Overhead", Kind::SPIN, 0, OVERHEAD_MAX_MS, nullptr,
      [](char* o, size_t s) { show_number(o, s, overhead_ms); }, set_overhead},
     {"Threads", Kind::SPIN, 1, 1, nullptr, [](char* o, size_t s) { show_number(o, s, 1); }, set_threads},

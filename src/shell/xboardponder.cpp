@@ -47,11 +47,14 @@ void book_listing(char* out, size_t size) {
     used = size_t(std::snprintf(out, size, " no book moves in this position\n"));
   } else {
     char text[6], line[64];
+    // A Polyglot book counts no games: its moves carry weights.
+    const bool weights = book::book_format == book::BookFormat::POLYGLOT;
     for (int i = 0; i < n; ++i) {
-      const int share = int(total > 0 ? moves[i].played * 100 / total : 0);
-      const int length = std::snprintf(line, sizeof line, " %s %3d%% (%lld games)\n",
-                                       board::move_text(moves[i].move, text), share,
-                                       static_cast<long long>(moves[i].played));
+      const int share = book::move_share(moves[i].played, total);
+      const long long played = static_cast<long long>(moves[i].played);
+      const char* move = board::move_text(moves[i].move, text);
+      const int length = weights ? std::snprintf(line, sizeof line, " %s %3d%% (weight %lld)\n", move, share, played)
+                                 : std::snprintf(line, sizeof line, " %s %3d%% (%lld games)\n", move, share, played);
       if (used + size_t(length) > room) break;
       std::snprintf(out + used, size - used, "%s", line);
       used += size_t(length);

@@ -4,7 +4,7 @@
 // file, bit 1 the probe of analysis mode, bits 2-4 how many plies of a common opening are
 // played first; bytes 2-9 the accept and reject masks; bytes 10-11 the least play count;
 // byte 12 the least share of the most played move. A raw file is the rest of the input as it
-// stands. Otherwise bytes 13-16 are written into every index entry and the rest follows the
+// stands (an own book or a Polyglot book, told by its content). Otherwise bytes 13-16 are written into every index entry and the rest follows the
 // index, so each probe finds its cluster there. Every move the book gives must be legal; a file
 // the opening refuses gives none.
 #include <cstdio>
