@@ -200,10 +200,13 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, const Kin
   }
   next.placement = int16_t(next.placement + placement);
   if (type == PAWN) next.pawn_key ^= moved;
-  if (before.castling && (square_bit(from) | square_bit(to)) & CASTLING_SQUARES &&
-      update_castling_rights(next, from, to)) {
-    xor_lost_castling_keys(next.hash_key, before.castling, next.castling);
-    next.plies_since_conversion = 0;
+  if (before.castling) {
+    if (chess960) {
+      lose_rights_960(next, from, to);
+    } else if ((square_bit(from) | square_bit(to)) & CASTLING_SQUARES && update_castling_rights(next, from, to)) {
+      xor_lost_castling_keys(next.hash_key, before.castling, next.castling);
+      next.plies_since_conversion = 0;
+    }
   }
   return 1;
 }
@@ -265,7 +268,9 @@ int make_promotion(move_entry& entry, ply_state& before, ply_state& next, const 
   const int promotion = entry.promotion;
   if (captured) {
     remove_piece(before, to);
-    if (before.castling) {
+    if (before.castling && chess960) {
+      lose_rights_960(next, from, to);
+    } else if (before.castling) {
       int r = next.castling;
       if (mover == WHITE) {
         if (to == SQ_H8) r &= ~BLACK_OO;
@@ -325,7 +330,7 @@ void check_after_make() {
       return make_en_passant(before, next, mover, from, to);
     case KIND_CASTLE:
       next.plies_since_conversion = 0;
-      return make_castling(before, next, mover, to);
+      return chess960 ? make_castling_960(before, next, mover, entry.move) : make_castling(before, next, mover, to);
     case KIND_PROMOTION:
       next.plies_since_conversion = 0;
       return make_promotion(entry, before, next, safety, mover, from, to);
@@ -378,6 +383,10 @@ namespace {
       restore_captured(before, turn == WHITE ? to - 16 : to + 16, PAWN);
       break;
     case KIND_CASTLE:
+      if (chess960) {
+        undo_castling_960(entry.move);
+        break;
+      }
       move_back(from, to);
       if (to == SQ_G1) move_back(SQ_H1, SQ_F1);
       else if (to == SQ_G8) move_back(SQ_H8, SQ_F8);

@@ -152,7 +152,12 @@ void castling_moves(int side, move_entry*& out, int rights) {
     case KING: {
       if (attack_sets.king[s] & free) step_targets(enemy, out, square, king_targets);
       const int rights = ply_states[ply].castling & (side == WHITE ? 3 : 12);
-      if (rights) castling_moves(side, out, rights);
+      if (rights) {
+        if (chess960)
+          castling_moves_960(side, out, rights);
+        else
+          castling_moves(side, out, rights);
+      }
       break;
     }
     case BISHOP:
@@ -266,7 +271,12 @@ int all_moves(int side, int start) {
 }  // namespace
 
 int gen_castling(int side, int index, int rights) {
-  return from_index(index, [&](move_entry*& out) { castling_moves(side, out, rights); });
+  return from_index(index, [&](move_entry*& out) {
+    if (chess960)
+      castling_moves_960(side, out, rights);
+    else
+      castling_moves(side, out, rights);
+  });
 }
 
 int gen_piece_moves(int side, int index, int type, int square) {
