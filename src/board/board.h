@@ -348,18 +348,22 @@ inline int right_index(int right_bit) { return __builtin_ctz(unsigned(right_bit)
 constexpr int CASTLING_RIGHTS = 4;
 
 // Where the castling men of the position set up start, and what castling asks of the board.
-// Written by a set-up under chess960; a right is held only while its king and rook stand here.
+// A right is held only while its king and rook stand here. Written by every set-up: standard
+// chess reads `keep`, `squares` and `key` (its home squares and keys), Chess960 all of it.
 struct CastlingStarts {
   uint8_t king[2];                     // the king's start square, White, Black
   uint8_t rook[CASTLING_RIGHTS];       // the rook's start square of each right
   uint8_t keep[128];                   // the rights a move leaving or entering the square keeps
-  SquareSet squares;                   // the start squares of the kings and the rooks with rights
+  SquareSet squares;                   // the start squares of the kings and the rooks with rights:
+                                       // only a move from or to one of them can take a right away
   SquareSet empty[CASTLING_RIGHTS];    // squares both men cross or reach, which only they may hold
   Key key[CASTLING_RIGHTS];            // key of each right: the standard one for a corner rook,
                                        // else one by the rook's file
   bool standard_start;                 // the set-up position is the standard start position
 };
-extern CastlingStarts castling_starts;  // the castling geometry of the position set up (chess960)
+extern CastlingStarts castling_starts;  // the castling geometry of the position set up
+// The geometry of standard chess: kings on e1 and e8, rooks in the corners.
+CastlingStarts standard_castling_starts();
 
 // The squares standard castling leaves the king and the rook on, for the right.
 constexpr bool king_side_right(int right) { return (right & (WHITE_OO | BLACK_OO)) != 0; }
@@ -367,6 +371,11 @@ constexpr int back_rank_of_right(int right) { return right & (BLACK_OO | BLACK_O
 constexpr int castled_king_square(int right) { return back_rank_of_right(right) + (king_side_right(right) ? 6 : 2); }
 constexpr int castled_rook_square(int right) { return back_rank_of_right(right) + (king_side_right(right) ? 5 : 3); }
 
+// The Chess960 castling move of `side` on one wing, by the start squares of the position set up.
+inline uint32_t castling_move_word(int side, bool king_side) {
+  const int right = side == WHITE ? (king_side ? WHITE_OO : WHITE_OOO) : (king_side ? BLACK_OO : BLACK_OOO);
+  return uint32_t(castling_starts.king[colour_index(side)]) | (uint32_t(castling_starts.rook[right_index(right)]) << 8);
+}
 // Start position `number` (0..959) by the standard numbering, as FEN text with Shredder-FEN
 // castling letters (518 is the standard start position); false for a number out of range.
 bool chess960_start_fen(int number, char* buffer, size_t size);
@@ -481,10 +490,9 @@ int make_move(move_entry& entry, int p);
 // The same with the king safety of the position (record p, the current one) at hand.
 int make_move(move_entry& entry, int p, const KingSafety& safety);
 int Undo_move(move_entry& entry, int p);
-// Chess960 castling, apart from the standard moves: generation of the side's castlings (king
-// side first) for the rights given, making (0 when the king crosses or lands on an attacked
-// square), taking back, and the rights a move from `from` to `to` takes away (keys and count too).
-void castling_moves_960(int side, move_entry*& out, int rights);
+// Chess960 castling, apart from the standard moves: making (0 when the king crosses or lands
+// on an attacked square), taking back, and the rights a move from `from` to `to` takes away
+// (keys and count too) when a promotion captures on a rook's start square.
 int make_castling_960(const ply_state& before, ply_state& next, int mover, uint32_t move);
 void undo_castling_960(uint32_t move);
 void lose_rights_960(ply_state& next, int from, int to);
@@ -516,6 +524,8 @@ int check_position_text(const char* text, char* why, size_t why_size);
 // ---------------------------------------------------------------- exchange evaluation
 
 constexpr int see_values[7] = {0, 15000, 900, 500, 300, 300, 100};
+// For captures and promotions only: a castling move (under Chess960 the king's move to its own
+// rook) captures nothing and is never asked about.
 int see(int side, const move_entry& entry);
 // The attacker lists behind see: empty them, and add one side's attackers of a square
 // (returns that side's number of direct attackers).

@@ -1,5 +1,5 @@
-// Chess960 castling: the king's move to its own rook, generated, made and taken back apart
-// from the standard moves, and the rights a move takes away by the rooks' start squares.
+// Chess960 castling: the king's move to its own rook, made and taken back apart from the
+// standard moves, and the rights a promotion's capture takes away by the rooks' start squares.
 #include "board/board.h"
 
 namespace board {
@@ -28,17 +28,6 @@ Key lost_rights_key(int old_rights, int new_rights) {
 }
 
 }  // namespace
-
-void castling_moves_960(int side, move_entry*& out, int rights) {
-  const SquareSet occupied = piece_sets.colour[0] | piece_sets.colour[1];
-  const int king = castling_starts.king[colour_index(side)];
-  for (int bit : {side == WHITE ? WHITE_OO : BLACK_OO, side == WHITE ? WHITE_OOO : BLACK_OOO}) {
-    const int i = right_index(bit);
-    if (!(rights & bit) || (occupied & castling_starts.empty[i])) continue;
-    out->move = make_move_word(king, castling_starts.rook[i]);
-    (out++)->kind = KIND_CASTLE;
-  }
-}
 
 int make_castling_960(const ply_state& before, ply_state& next, int mover, uint32_t move) {
   const int right = castling_right_of(move);
@@ -71,7 +60,6 @@ void undo_castling_960(uint32_t move) {
 }
 
 void lose_rights_960(ply_state& next, int from, int to) {
-  if (!((square_bit(from) | square_bit(to)) & castling_starts.squares)) return;
   const int kept = next.castling & castling_starts.keep[from] & castling_starts.keep[to];
   if (kept == next.castling) return;
   next.hash_key ^= lost_rights_key(next.castling, kept);

@@ -8,7 +8,6 @@
 namespace board {
 
 bool chess960 = false;           // the variant on the board: Chess960 castling, set-up and notation
-CastlingStarts castling_starts;  // the castling geometry of the position set up
 
 namespace {
 
@@ -87,6 +86,23 @@ void fill_geometry(int rights, CastlingStarts& s) {
     s.key[i] = right_key(bit, file_of(rook));
   }
 }
+
+}  // namespace
+
+CastlingStarts standard_castling_starts() {
+  CastlingStarts s{};
+  s.king[0] = SQ_E1;
+  s.king[1] = SQ_E8;
+  const uint8_t rooks[CASTLING_RIGHTS] = {SQ_H1, SQ_A1, SQ_H8, SQ_A8};
+  for (int i = 0; i < CASTLING_RIGHTS; ++i) s.rook[i] = rooks[i];
+  fill_geometry(WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO, s);
+  return s;
+}
+
+// The castling geometry of the position set up; until the first set-up, standard chess's.
+CastlingStarts castling_starts = standard_castling_starts();
+
+namespace {
 
 bool refuse(char* why, size_t why_size, const char* text, char letter) {
   std::snprintf(why, why_size, "castling field: %s (%c)", text, letter);

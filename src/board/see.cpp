@@ -90,8 +90,6 @@ void clear_attackers() {
 int collect_attackers(int side, int target) { return collect_without(side, target, 0); }
 
 int see(int side, const move_entry& entry) {
-  // Castling captures nothing; under Chess960 its to-square is the king's own rook.
-  if (chess960 && entry.kind == KIND_CASTLE) return 0;
   const int from = move_from(entry.move);
   const int to = move_to(entry.move);
   const int gain = see_values[entry.captured];

@@ -265,6 +265,8 @@ int setup_from_fen(const char* board_field, char side_char, const char* castling
       read_castling_960("-", scratch, root.castling, castling_starts, why, sizeof why);
     }
     castling_starts.standard_start = side_char != 'b' && std::strcmp(board_field, STANDARD_BOARD_FIELD) == 0;
+  } else {
+    castling_starts = standard_castling_starts();
   }
   for (const char* p = castling_field; !chess960 && *p; ++p) {
     int bit = *p == 'K' ? WHITE_OO : *p == 'Q' ? WHITE_OOO : *p == 'k' ? BLACK_OO : *p == 'q' ? BLACK_OOO : 0;

@@ -233,6 +233,7 @@ int force_command(int) {
 }
 
 int new_command(int) {
+  board::chess960 = false;  // a new game is standard chess until a variant command says otherwise
   search::new_position(nullptr);
   search::time_defaults();  // a new game starts without a time control until one is given
   if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");
@@ -261,6 +262,7 @@ int help_command(int) {
       "protover N [Protocol version N: moves as \"move e2e4\" from 2 on, and the feature list]",
       "new [New game, the engine plays Black]",
       "setboard FEN [Set position up from FEN or EPD string]",
+      "variant [normal|fischerandom [N]] [Standard chess or Chess960 from start position N]",
       "edit [Input a chess position]",
       "bd [Show board]",
       "list [Show game moves]",
@@ -575,7 +577,7 @@ int protover_command(int) {
   // done=0 stands alone: a client (PyChess) stops reading a feature line at it.
   if (version >= 2) {
     std::printf("feature done=0\n");
-    std::printf("feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal\"\n");
+    std::printf("feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal,fischerandom\"\n");
     std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
   }
   return 1;
@@ -682,6 +684,7 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_MEMORY,   "memory",   AFTER_SEARCH,      memory_command},
     {CMD_CORES,    "cores",    ANYTIME,           noted_command},
     {CMD_EGTPATH,  "egtpath",  ANYTIME,           noted_command},
+    {CMD_VARIANT,  "variant",  AFTER_SEARCH,      variant_command},
     // UCI: "uci" enters the protocol (only the whole word, so that "u" still means "undo").
     {CMD_UCI,        "uci",        AFTER_SEARCH, uci_command,        CONSOLE_EXACT | UCI_WORD},
     {CMD_ISREADY,    "isready",    ANYTIME,      isready_command,    UCI_WORD},

@@ -19,6 +19,11 @@ bool hint_known = false;         // hint_reply holds a move
 // opponent, whose move it is.
 void correct_castling(board::move_entry& move) {
   using namespace board;
+  if (chess960) {
+    const int read_for = rank_of(move_from(move.move)) == 7 ? BLACK : WHITE;
+    move.move = castling_move_word(other_colour(read_for), king_side_right(castling_right_of(move.move)));
+    return;
+  }
   switch (move_to(move.move)) {
     case SQ_C1: move.move = make_move_word(SQ_E8, SQ_C8); break;
     case SQ_C8: move.move = make_move_word(SQ_E1, SQ_C1); break;

@@ -23,7 +23,7 @@ enum CommandId : int {
   CMD_LEVEL, CMD_PONDER, CMD_SETBOARD, CMD_HARD, CMD_XBOARD, CMD_BOGOMIPS, CMD_BENCH, CMD_ANALYZE,
   CMD_EXIT, CMD_MOVE_NOW, CMD_STATUS, CMD_PING, CMD_BK, CMD_NAME, CMD_RATING, CMD_COMPUTER,
   CMD_ICS, CMD_PAUSE, CMD_RESUME, CMD_FRITZ, CMD_DRAW, CMD_RESULT, CMD_PROTOVER, CMD_ACCEPTED,
-  CMD_REJECTED, CMD_RESET, CMD_ST, CMD_SD, CMD_MEMORY, CMD_CORES, CMD_EGTPATH,
+  CMD_REJECTED, CMD_RESET, CMD_ST, CMD_SD, CMD_MEMORY, CMD_CORES, CMD_EGTPATH, CMD_VARIANT,
   // The UCI protocol's commands ("quit" is shared).
   CMD_UCI, CMD_ISREADY, CMD_UCINEWGAME, CMD_POSITION, CMD_SETOPTION, CMD_UCI_GO, CMD_STOP, CMD_PONDERHIT,
   CMD_DEBUG, CMD_REGISTER, COMMAND_COUNT
@@ -154,6 +154,9 @@ int moves_since_setup();
 void mark_setup(Game* game);
 // book::book_probe for the game's position, with the game record's plies.
 int game_book_probe();
+// "variant": names the variant; "variant normal" or "variant fischerandom [N]" starts a new game
+// of it (Chess960 from start position N, 518 the standard one, when none is given).
+int variant_command(int id);
 // The draw test after a move: "50 move rule" and threefold repetition; 1 when announced.
 int announce_draw();
 int computer_move(int ponder_hit);
@@ -240,5 +243,7 @@ bool uci_analyse_mode();       // "UCI_AnalyseMode": the front end analyses, the
 
 // After "ucinewgame": the game on the board is the start position with no moves played.
 void uci_game_at_start();
+// After a change of variant: the game on the board is unknown, the next position command sets it up.
+void uci_game_unknown();
 
 }  // namespace shell

@@ -40,7 +40,8 @@ int promotion_type(char letter) {
   }
 }
 
-// A move in the protocol's long algebraic form: e2e4, e7e8q, castling as the king's move.
+// A move in the protocol's long algebraic form: e2e4, e7e8q, castling as the king's move (under
+// Chess960 the king's move to its own rook).
 bool read_move(const char* w, board::move_entry& move) {
   using namespace board;
   const size_t length = std::strlen(w);
@@ -102,6 +103,8 @@ Refusal try_moves(const char* start, int& stopped) {
 }  // namespace
 
 void uci_game_at_start() { std::snprintf(uci_start, sizeof uci_start, "%s", STARTPOS); }
+
+void uci_game_unknown() { uci_start[0] = '\0'; }
 
 int position_command(int) {
   const char* p = uci_line + std::strlen("position");
