@@ -34,7 +34,7 @@ int variant_command(int) {
   char word[32];
   next_word(p, word, sizeof word);  // the command word
   if (!next_word(p, word, sizeof word)) {
-    frame::reply_printf("variant %s", board::chess960 ? FISCHERANDOM : NORMAL);
+    std::printf("variant %s\n", board::chess960 ? FISCHERANDOM : NORMAL);
     return 1;
   }
   const bool normal = std::strcmp(word, NORMAL) == 0;
