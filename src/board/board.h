@@ -359,6 +359,7 @@ struct CastlingStarts {
   SquareSet empty[CASTLING_RIGHTS];    // squares both men cross or reach, which only they may hold
   Key key[CASTLING_RIGHTS];            // key of each right: the standard one for a corner rook,
                                        // else one by the rook's file
+  int rights;                          // the rights of the set-up, whose squares the fields hold
   bool standard_start;                 // the set-up position is the standard start position
 };
 extern CastlingStarts castling_starts;  // the castling geometry of the position set up
@@ -371,11 +372,6 @@ constexpr int back_rank_of_right(int right) { return right & (BLACK_OO | BLACK_O
 constexpr int castled_king_square(int right) { return back_rank_of_right(right) + (king_side_right(right) ? 6 : 2); }
 constexpr int castled_rook_square(int right) { return back_rank_of_right(right) + (king_side_right(right) ? 5 : 3); }
 
-// The Chess960 castling move of `side` on one wing, by the start squares of the position set up.
-inline uint32_t castling_move_word(int side, bool king_side) {
-  const int right = side == WHITE ? (king_side ? WHITE_OO : WHITE_OOO) : (king_side ? BLACK_OO : BLACK_OOO);
-  return uint32_t(castling_starts.king[colour_index(side)]) | (uint32_t(castling_starts.rook[right_index(right)]) << 8);
-}
 // Start position `number` (0..959) by the standard numbering, as FEN text with Shredder-FEN
 // castling letters (518 is the standard start position); false for a number out of range.
 bool chess960_start_fen(int number, char* buffer, size_t size);
@@ -452,6 +448,19 @@ inline int castling_right_of(uint32_t move) {
   const bool black = rank_of(from) == 7;
   return to > from ? (black ? BLACK_OO : WHITE_OO) : (black ? BLACK_OOO : WHITE_OOO);
 }
+
+// The Chess960 castling move of `side` on one wing, by the start squares of the position set up;
+// for a wing the set-up gave no right, the king's move from e1 (e8) to the corner, which names
+// the side and the wing and no legal move.
+inline uint32_t castling_move_word(int side, bool king_side) {
+  const int right = side == WHITE ? (king_side ? WHITE_OO : WHITE_OOO) : (king_side ? BLACK_OO : BLACK_OOO);
+  if (!(castling_starts.rights & right)) {
+    const int back = back_rank_of_right(right);
+    return make_move_word(back + 4, back + (king_side ? 7 : 0));
+  }
+  return make_move_word(castling_starts.king[colour_index(side)], castling_starts.rook[right_index(right)]);
+}
+
 // The captured/promotion word is non-zero for captures and promotions.
 inline bool is_tactical(const move_entry& e) { return (e.captured | e.promotion) != 0; }
 

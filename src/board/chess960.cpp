@@ -70,6 +70,7 @@ Key right_key(int bit, int file) {
 void fill_geometry(int rights, CastlingStarts& s) {
   constexpr uint8_t all = WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
   for (uint8_t& k : s.keep) k = all;
+  s.rights = rights;
   s.squares = 0;
   for (int i = 0; i < CASTLING_RIGHTS; ++i) {
     const int bit = 1 << i;

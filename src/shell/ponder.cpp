@@ -35,6 +35,15 @@ void correct_castling(board::move_entry& move) {
 
 }  // namespace
 
+bool is_expected_move(const board::move_entry& typed) {
+  if (board::same_move(typed, expected_move)) return true;
+  // Under Chess960 xboard sends castling as O-O, read for the engine's side.
+  if (!board::chess960 || typed.kind != board::KIND_CASTLE) return false;
+  board::move_entry theirs = typed;
+  correct_castling(theirs);
+  return board::same_move(theirs, expected_move);
+}
+
 void remember_hint(const board::move_entry& reply) {
   hint_reply = reply;
   hint_key = board::ply_states[0].hash_key;

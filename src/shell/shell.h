@@ -185,6 +185,8 @@ void forget_hint();
 // ---------------------------------------------------------------- input while searching
 
 extern board::move_entry expected_move;  // the opponent's reply the ponder search assumes
+// Whether a move typed while pondering is the expected one (castling typed as O-O included).
+bool is_expected_move(const board::move_entry& typed);
 // A line in algebraic form read while an analysis searched, to be played once it has stopped.
 extern char analysis_move_line[sizeof static_inbuf];
 // The search's input hook (search::input_hook): check_input, then the handler of the search state.

@@ -1,5 +1,6 @@
 // Chess960 through the protocols: UCI_Chess960 with castling as the king's move to its rook,
-// xboard's variant fischerandom with O-O-O both ways, and refused castling fields.
+// xboard's variant fischerandom with O-O-O both ways and while pondering, refused castling
+// fields, and the console's numbered start positions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +68,26 @@ TEST(Chess960, XboardFischerandomCastlesAsOOO) {
   engine.send("new");
   engine.send("variant");
   EXPECT_NE(engine.expect("variant normal\n"), "");
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+// O-O sent while the engine ponders is the opponent's castling, hit or miss.
+TEST(Chess960, CastlingWhilePonderingIsTheOpponents) {
+  EngineProcess engine;
+  for (const char* line : {"xboard", "protover 2", "new", "variant fischerandom", "level 40 1 0", "time 400",
+                           "otim 400", "hard", "force", "setboard 4k3/pppppppp/8/8/8/8/PPPPPPPP/1KR5 b C - 0 1",
+                           "go"})
+    engine.send(line);
+  ASSERT_NE(engine.expect("move "), "");
+  engine.drain(0.3);
+  engine.send("O-O");
+  ASSERT_NE(engine.expect("move ", 10), "") << engine.out();
+  engine.send("list");
+  engine.send("ping 9");
+  const std::string listing = engine.expect("pong 9");
+  EXPECT_TRUE(has(listing, "O-O")) << listing;
+  EXPECT_FALSE(has(engine.out(), "Illegal move")) << engine.out();
   engine.send("quit");
   EXPECT_EQ(engine.wait_exit(), 0);
 }
