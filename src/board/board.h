@@ -336,6 +336,53 @@ inline Key ep_key(int ep_square) { return hash_keys[0][0][ep_square + 8]; }
 Key compute_hash_key();
 Key compute_pawn_key();
 
+// ---------------------------------------------------------------- Chess960
+
+// Fischer random chess: the king and rooks start anywhere on the back rank (the king between
+// its rooks), and castling takes them to the squares standard castling gives. Standard chess
+// never reads anything of this section but the flag.
+extern bool chess960;  // the variant on the board: Chess960 castling, set-up and notation
+
+// Index 0..3 of a castling right: WHITE_OO, WHITE_OOO, BLACK_OO, BLACK_OOO.
+inline int right_index(int right_bit) { return __builtin_ctz(unsigned(right_bit)); }
+constexpr int CASTLING_RIGHTS = 4;
+
+// Where the castling men of the position set up start, and what castling asks of the board.
+// A right is held only while its king and rook stand here. Written by every set-up: standard
+// chess reads `keep`, `squares` and `key` (its home squares and keys), Chess960 all of it.
+struct CastlingStarts {
+  uint8_t king[2];                     // the king's start square, White, Black
+  uint8_t rook[CASTLING_RIGHTS];       // the rook's start square of each right
+  uint8_t keep[128];                   // the rights a move leaving or entering the square keeps
+  SquareSet squares;                   // the start squares of the kings and the rooks with rights:
+                                       // only a move from or to one of them can take a right away
+  SquareSet empty[CASTLING_RIGHTS];    // squares both men cross or reach, which only they may hold
+  Key key[CASTLING_RIGHTS];            // key of each right: the standard one for a corner rook,
+                                       // else one by the rook's file
+  int rights;                          // the rights of the set-up, whose squares the fields hold
+  bool standard_start;                 // the set-up position is the standard start position
+};
+extern CastlingStarts castling_starts;  // the castling geometry of the position set up
+// The geometry of standard chess: kings on e1 and e8, rooks in the corners.
+CastlingStarts standard_castling_starts();
+
+// The squares standard castling leaves the king and the rook on, for the right.
+constexpr bool king_side_right(int right) { return (right & (WHITE_OO | BLACK_OO)) != 0; }
+constexpr int back_rank_of_right(int right) { return right & (BLACK_OO | BLACK_OOO) ? SQ_A8 : SQ_A1; }
+constexpr int castled_king_square(int right) { return back_rank_of_right(right) + (king_side_right(right) ? 6 : 2); }
+constexpr int castled_rook_square(int right) { return back_rank_of_right(right) + (king_side_right(right) ? 5 : 3); }
+
+// Start position `number` (0..959) by the standard numbering, as FEN text with Shredder-FEN
+// castling letters (518 is the standard start position); false for a number out of range.
+bool chess960_start_fen(int number, char* buffer, size_t size);
+// Reads a castling field under chess960 (KQkq for the outermost rook, or the rook files A..H,
+// a..h) against a scratch board of colour | type codes; the rights go to `rights` and the
+// geometry to `starts`. False with the reason in `why` for a field that names no castling.
+bool read_castling_960(const char* field, const uint8_t scratch[128], int& rights, CastlingStarts& starts,
+                       char* why, size_t why_size);
+// The key of the rights held, standard or by the Chess960 geometry.
+Key castling_rights_key(int rights);
+
 // ---------------------------------------------------------------- repetition lists
 
 constexpr int REP_LIST_SIZE = 88;
@@ -395,6 +442,25 @@ inline bool same_move(const move_entry& a, const move_entry& b) {
 }
 inline int move_from(uint32_t move) { return int(move & 0xff); }
 inline int move_to(uint32_t move) { return int((move >> 8) & 0xff); }
+// The right a Chess960 castling move (the king's move to its own rook) uses.
+inline int castling_right_of(uint32_t move) {
+  const int from = move_from(move), to = move_to(move);
+  const bool black = rank_of(from) == 7;
+  return to > from ? (black ? BLACK_OO : WHITE_OO) : (black ? BLACK_OOO : WHITE_OOO);
+}
+
+// The Chess960 castling move of `side` on one wing, by the start squares of the position set up;
+// for a wing the set-up gave no right, the king's move from e1 (e8) to the corner, which names
+// the side and the wing and no legal move.
+inline uint32_t castling_move_word(int side, bool king_side) {
+  const int right = side == WHITE ? (king_side ? WHITE_OO : WHITE_OOO) : (king_side ? BLACK_OO : BLACK_OOO);
+  if (!(castling_starts.rights & right)) {
+    const int back = back_rank_of_right(right);
+    return make_move_word(back + 4, back + (king_side ? 7 : 0));
+  }
+  return make_move_word(castling_starts.king[colour_index(side)], castling_starts.rook[right_index(right)]);
+}
+
 // The captured/promotion word is non-zero for captures and promotions.
 inline bool is_tactical(const move_entry& e) { return (e.captured | e.promotion) != 0; }
 
@@ -433,6 +499,12 @@ int make_move(move_entry& entry, int p);
 // The same with the king safety of the position (record p, the current one) at hand.
 int make_move(move_entry& entry, int p, const KingSafety& safety);
 int Undo_move(move_entry& entry, int p);
+// Chess960 castling, apart from the standard moves: making (0 when the king crosses or lands
+// on an attacked square), taking back, and the rights a move from `from` to `to` takes away
+// (keys and count too) when a promotion captures on a rook's start square.
+int make_castling_960(const ply_state& before, ply_state& next, int mover, uint32_t move);
+void undo_castling_960(uint32_t move);
+void lose_rights_960(ply_state& next, int from, int to);
 // Counts the legal moves of the root position (its move list, from index 0, must be free) and,
 // when `pick` is given, puts one there: the legal move with word `preferred`, else the first
 // legal one generated; a zero record when there is none. The board is as it was afterwards.
@@ -461,6 +533,8 @@ int check_position_text(const char* text, char* why, size_t why_size);
 // ---------------------------------------------------------------- exchange evaluation
 
 constexpr int see_values[7] = {0, 15000, 900, 500, 300, 300, 100};
+// For captures and promotions only: a castling move (under Chess960 the king's move to its own
+// rook) captures nothing and is never asked about.
 int see(int side, const move_entry& entry);
 // The attacker lists behind see: empty them, and add one side's attackers of a square
 // (returns that side's number of direct attackers).
@@ -503,6 +577,7 @@ struct PositionSnapshot {
   int section_ends[4];
   uint32_t* squares[128];
   ply_state root;
+  CastlingStarts castling;
   int turn, computer_color;
   Key rep_white[REP_LIST_SIZE], rep_black[REP_LIST_SIZE];
   int rep_white_top, rep_black_top;

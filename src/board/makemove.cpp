@@ -88,32 +88,19 @@ inline void xor_lost_castling_keys(Key& key, int old_rights, int new_rights) {
     if ((old_rights & bit) && !(new_rights & bit)) key ^= castling_key(bit);
 }
 
-// The castling rights a move keeps when it leaves or enters a square: a right is held only
-// while its king and rook stand at home, so only their squares take rights away.
-struct CastlingKeep {
-  uint8_t keep[128];
-};
-constexpr CastlingKeep build_castling_keep() {
-  constexpr uint8_t all = WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
-  CastlingKeep t{};
-  for (uint8_t& k : t.keep) k = all;
-  t.keep[SQ_E1] = all & ~(WHITE_OO | WHITE_OOO);
-  t.keep[SQ_H1] = all & ~WHITE_OO;
-  t.keep[SQ_A1] = all & ~WHITE_OOO;
-  t.keep[SQ_E8] = all & ~(BLACK_OO | BLACK_OOO);
-  t.keep[SQ_H8] = all & ~BLACK_OO;
-  t.keep[SQ_A8] = all & ~BLACK_OOO;
-  return t;
+// The same by the keys of the position set up, whose rights go by the rooks' start files
+// under Chess960 (in standard chess they are the keys above).
+inline void xor_lost_right_keys(Key& key, int old_rights, int new_rights) {
+  for (int bit : {WHITE_OO, BLACK_OO, WHITE_OOO, BLACK_OOO})
+    if ((old_rights & bit) && !(new_rights & bit)) key ^= castling_starts.key[right_index(bit)];
 }
-constexpr CastlingKeep castling_keep = build_castling_keep();
 
-// The king and rook home squares, the only squares whose moves can take a right away.
-constexpr SquareSet CASTLING_SQUARES = square_bit(SQ_A1) | square_bit(SQ_E1) | square_bit(SQ_H1) |
-                                       square_bit(SQ_A8) | square_bit(SQ_E8) | square_bit(SQ_H8);
 
-// Rights lost by a piece leaving or entering a king or rook home square; 1 when any changed.
+// Rights lost by a piece leaving or entering a king or rook start square; 1 when any changed.
+// A right is held only while its king and rook stand at home, so only their squares take
+// rights away.
 inline int update_castling_rights(ply_state& next, int from, int to) {
-  const int r = next.castling & castling_keep.keep[from] & castling_keep.keep[to];
+  const int r = next.castling & castling_starts.keep[from] & castling_starts.keep[to];
   const bool changed = r != next.castling;
   next.castling = r;
   return changed;
@@ -200,9 +187,9 @@ int make_normal(move_entry& entry, ply_state& before, ply_state& next, const Kin
   }
   next.placement = int16_t(next.placement + placement);
   if (type == PAWN) next.pawn_key ^= moved;
-  if (before.castling && (square_bit(from) | square_bit(to)) & CASTLING_SQUARES &&
+  if (before.castling && (square_bit(from) | square_bit(to)) & castling_starts.squares &&
       update_castling_rights(next, from, to)) {
-    xor_lost_castling_keys(next.hash_key, before.castling, next.castling);
+    xor_lost_right_keys(next.hash_key, before.castling, next.castling);
     next.plies_since_conversion = 0;
   }
   return 1;
@@ -265,7 +252,9 @@ int make_promotion(move_entry& entry, ply_state& before, ply_state& next, const 
   const int promotion = entry.promotion;
   if (captured) {
     remove_piece(before, to);
-    if (before.castling) {
+    if (before.castling && chess960) {
+      lose_rights_960(next, from, to);
+    } else if (before.castling) {
       int r = next.castling;
       if (mover == WHITE) {
         if (to == SQ_H8) r &= ~BLACK_OO;
@@ -325,7 +314,7 @@ void check_after_make() {
       return make_en_passant(before, next, mover, from, to);
     case KIND_CASTLE:
       next.plies_since_conversion = 0;
-      return make_castling(before, next, mover, to);
+      return chess960 ? make_castling_960(before, next, mover, entry.move) : make_castling(before, next, mover, to);
     case KIND_PROMOTION:
       next.plies_since_conversion = 0;
       return make_promotion(entry, before, next, safety, mover, from, to);
@@ -378,6 +367,10 @@ namespace {
       restore_captured(before, turn == WHITE ? to - 16 : to + 16, PAWN);
       break;
     case KIND_CASTLE:
+      if (chess960) {
+        undo_castling_960(entry.move);
+        break;
+      }
       move_back(from, to);
       if (to == SQ_G1) move_back(SQ_H1, SQ_F1);
       else if (to == SQ_G8) move_back(SQ_H8, SQ_F8);

@@ -139,6 +139,17 @@ void castling_moves(int side, move_entry*& out, int rights) {
     add_castling(out, king, back + SQ_C1);
 }
 
+// Chess960 castling, king side first: the king's move to its own rook, over squares only the
+// two of them may hold. Inline like the rest, so that the generators call nothing.
+inline void castling_moves_960(int side, move_entry*& out, int rights) {
+  const SquareSet occupied = piece_sets.colour[0] | piece_sets.colour[1];
+  const int king = castling_starts.king[colour_index(side)];
+  for (int bit : {side == WHITE ? WHITE_OO : BLACK_OO, side == WHITE ? WHITE_OOO : BLACK_OOO}) {
+    const int i = right_index(bit);
+    if ((rights & bit) && !(occupied & castling_starts.empty[i])) add_castling(out, king, castling_starts.rook[i]);
+  }
+}
+
 // The moves of one piece. A piece whose neighbouring squares in its directions all hold its
 // own men has none, which the piece sets tell at once.
 [[gnu::always_inline]] inline void piece_moves(int side, move_entry*& out, int type, int square) {
@@ -152,7 +163,12 @@ void castling_moves(int side, move_entry*& out, int rights) {
     case KING: {
       if (attack_sets.king[s] & free) step_targets(enemy, out, square, king_targets);
       const int rights = ply_states[ply].castling & (side == WHITE ? 3 : 12);
-      if (rights) castling_moves(side, out, rights);
+      if (rights) {
+        if (chess960)
+          castling_moves_960(side, out, rights);
+        else
+          castling_moves(side, out, rights);
+      }
       break;
     }
     case BISHOP:
@@ -266,7 +282,12 @@ int all_moves(int side, int start) {
 }  // namespace
 
 int gen_castling(int side, int index, int rights) {
-  return from_index(index, [&](move_entry*& out) { castling_moves(side, out, rights); });
+  return from_index(index, [&](move_entry*& out) {
+    if (chess960)
+      castling_moves_960(side, out, rights);
+    else
+      castling_moves(side, out, rights);
+  });
 }
 
 int gen_piece_moves(int side, int index, int type, int square) {

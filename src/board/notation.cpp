@@ -44,7 +44,22 @@ char piece_char(int type) {
   return type >= 0 && type <= 6 ? chars[type] : '?';
 }
 
+namespace {
+
+// Chess960 castling is written O-O and O-O-O, except under UCI, which writes the king's move
+// to its rook (the move's own squares).
+const char* castling_text(const move_entry& entry) {
+  if (!chess960 || entry.kind != KIND_CASTLE || frame::flag(frame::FLAG_UCI)) return nullptr;
+  return king_side_right(castling_right_of(entry.move)) ? "O-O" : "O-O-O";
+}
+
+}  // namespace
+
 char* move_text(const move_entry& entry, char* buffer) {
+  if (const char* castling = castling_text(entry)) {
+    std::snprintf(buffer, 6, "%s", castling);
+    return buffer;
+  }
   square_to_text(move_from(entry.move), buffer);
   square_to_text(move_to(entry.move), buffer + 2);
   buffer[4] = entry.promotion ? piece_char(entry.promotion) : '\0';
@@ -54,6 +69,10 @@ char* move_text(const move_entry& entry, char* buffer) {
 
 int print_move(FILE* stream, const move_entry& entry) {
   if (entry.move == 0) return 0;
+  if (const char* castling = castling_text(entry)) {
+    std::fprintf(stream, "%s ", castling);
+    return 1;
+  }
   char from[3], to[3];
   std::fprintf(stream, "%s%s%c ", square_to_text(move_from(entry.move), from),
                square_to_text(move_to(entry.move), to), piece_char(entry.promotion));
@@ -71,6 +90,7 @@ struct SanMove {
   int from_file = ANY;
   int from_rank = ANY;
   int promotion = 0;
+  int castling = 0;  // under Chess960: the right's wing asked for, WHITE_OO or WHITE_OOO; else 0
 };
 
 inline bool at_end(char c) { return static_cast<unsigned char>(c) < 32; }
@@ -145,6 +165,7 @@ bool parse_san(const char* s, SanMove& m) {
   const int back_rank = turn == WHITE ? 0 : 7;
   if (starts_with_any(s, "ooo", "000", "OOO") || starts_with_any(s, "oo", "00", "OO")) {
     const bool queen_side = starts_with_any(s, "ooo", "000", "OOO");
+    m.castling = queen_side ? WHITE_OOO : WHITE_OO;
     m.type = KING;
     m.from_file = 4;
     m.from_rank = back_rank;
@@ -187,10 +208,16 @@ int read_san_move(const char* text, move_entry& out) {
   for (int i = 0; i < end; ++i) {
     move_entry& m = move_stack[i];
     const int from = move_from(m.move);
-    if (move_to(m.move) != want.target || entry_type(*board[from]) != want.type) continue;
-    if (want.from_file != ANY && file_of(from) != want.from_file) continue;
-    if (want.from_rank != ANY && rank_of(from) != want.from_rank) continue;
-    if (want.promotion && m.promotion != want.promotion) continue;
+    if (chess960 && want.castling) {
+      // The king's start and the rook's file vary: the wing alone names the move.
+      if (m.kind != KIND_CASTLE || king_side_right(castling_right_of(m.move)) != (want.castling == WHITE_OO))
+        continue;
+    } else {
+      if (move_to(m.move) != want.target || entry_type(*board[from]) != want.type) continue;
+      if (want.from_file != ANY && file_of(from) != want.from_file) continue;
+      if (want.from_rank != ANY && rank_of(from) != want.from_rank) continue;
+      if (want.promotion && m.promotion != want.promotion) continue;
+    }
     if (make_move(m, 0)) {
       ++legal;
       out = m;

@@ -63,6 +63,7 @@ void save_position(PositionSnapshot& s) {
   s.section_ends[3] = black_pawns_end;
   std::memcpy(s.squares, board, sizeof s.squares);
   s.root = ply_states[0];
+  s.castling = castling_starts;
   s.turn = turn;
   s.computer_color = computer_color;
   std::memcpy(s.rep_white, rep_list_white, sizeof s.rep_white);
@@ -81,6 +82,7 @@ void restore_position(const PositionSnapshot& s) {
   sync_square_codes();
   ply = 0;
   ply_states[0] = s.root;
+  castling_starts = s.castling;
   turn = s.turn;
   computer_color = s.computer_color;
   std::memcpy(rep_list_white, s.rep_white, sizeof rep_list_white);
@@ -98,8 +100,7 @@ Key compute_hash_key() {
     if (e) key ^= piece_key(s & 32, entry_type(e), entry_square(e));
   }
   if (turn == BLACK) key ^= side_key();
-  for (int bit = 1; bit <= 8; bit <<= 1)
-    if (st.castling & bit) key ^= castling_key(bit);
+  key ^= castling_rights_key(st.castling);
   if (st.ep_sq) key ^= ep_key(st.ep_sq);
   return key;
 }

@@ -17,6 +17,7 @@ int setup_move_number = 1;  // the move number of the last set-up position, at l
 
 namespace {
 
+constexpr const char* STANDARD_BOARD_FIELD = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 constexpr size_t BOARD_FIELD_MAX = 127;
 constexpr size_t SMALL_FIELD_MAX = 15;
 
@@ -220,7 +221,13 @@ int check_position_text(const char* text, char* why, size_t why_size) {
   uint8_t scratch[128];
   bool bad_char;
   char c;
-  return check_fields(f.board_field, f.count >= 2 ? f.side : 'w', scratch, why, why_size, &bad_char, &c) ? 1 : 0;
+  if (!check_fields(f.board_field, f.count >= 2 ? f.side : 'w', scratch, why, why_size, &bad_char, &c)) return 0;
+  // Under Chess960 a castling field that names no castling is refused; standard chess drops
+  // such rights at set-up.
+  int rights;
+  CastlingStarts starts;
+  if (chess960 && f.count >= 3 && !read_castling_960(f.castling, scratch, rights, starts, why, why_size)) return 0;
+  return 1;
 }
 
 int setup_from_fen(const char* board_field, char side_char, const char* castling_field, const char* ep_field) {
@@ -252,7 +259,16 @@ int setup_from_fen(const char* board_field, char side_char, const char* castling
   computer_color = other_colour(turn);
 
   root.castling = 0;
-  for (const char* p = castling_field; *p; ++p) {
+  if (chess960) {
+    if (!read_castling_960(castling_field, scratch, root.castling, castling_starts, why, sizeof why)) {
+      frame::err_printf("castling rights dropped: %s", why);
+      read_castling_960("-", scratch, root.castling, castling_starts, why, sizeof why);
+    }
+    castling_starts.standard_start = side_char != 'b' && std::strcmp(board_field, STANDARD_BOARD_FIELD) == 0;
+  } else {
+    castling_starts = standard_castling_starts();
+  }
+  for (const char* p = castling_field; !chess960 && *p; ++p) {
     int bit = *p == 'K' ? WHITE_OO : *p == 'Q' ? WHITE_OOO : *p == 'k' ? BLACK_OO : *p == 'q' ? BLACK_OOO : 0;
     if (bit) {
       root.castling |= bit;
@@ -265,7 +281,7 @@ int setup_from_fen(const char* board_field, char side_char, const char* castling
       {WHITE_OO, SQ_E1, SQ_H1, WHITE, 'K'}, {WHITE_OOO, SQ_E1, SQ_A1, WHITE, 'Q'},
       {BLACK_OO, SQ_E8, SQ_H8, BLACK, 'k'}, {BLACK_OOO, SQ_E8, SQ_A8, BLACK, 'q'}};
   for (const auto& h : homes) {
-    if (!(root.castling & h.bit)) continue;
+    if (chess960 || !(root.castling & h.bit)) continue;
     if (scratch[h.king] != uint8_t(h.colour | KING) || scratch[h.rook] != uint8_t(h.colour | ROOK)) {
       frame::err_printf("castling right %c dropped: king or rook not on its home square", h.letter);
       root.castling &= ~h.bit;

@@ -176,6 +176,7 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_EXCLUDE,  "exclude",  ANALYSIS_CHOICE,   exclude_command, CONSOLE_EXACT},
     {CMD_INCLUDE,  "include",  ANALYSIS_CHOICE,   include_command, CONSOLE_EXACT},
     {CMD_OPTION,   "option",   NEXT_SEARCH,       option_command,  CONSOLE_EXACT},
+    {CMD_VARIANT,  "variant",  AFTER_SEARCH,      variant_command},
     // UCI: "uci" enters the protocol (only the whole word, so that "u" still means "undo").
     {CMD_UCI,        "uci",        ANYTIME,      uci_command,        CONSOLE_EXACT | UCI_WORD},
     {CMD_ISREADY,    "isready",    ANYTIME,      isready_command,    UCI_WORD},

@@ -93,6 +93,8 @@ int game_has_room(Game* game) { return game->count < game->capacity || extend_th
 void mark_setup(Game* game) { game->setup_count = game->count; }
 
 int game_book_probe() {
+  // The book knows standard games only: a Chess960 game uses it from the standard start alone.
+  if (board::chess960 && !board::castling_starts.standard_start) return 0;
   if (!the_game) return book::book_probe(0, nullptr);
   return book::book_probe(the_game->count, &the_game->last_book_ply);
 }

@@ -24,7 +24,7 @@ enum CommandId : int {
   CMD_EXIT, CMD_MOVE_NOW, CMD_STATUS, CMD_PING, CMD_BK, CMD_NAME, CMD_RATING, CMD_COMPUTER,
   CMD_ICS, CMD_PAUSE, CMD_RESUME, CMD_FRITZ, CMD_DRAW, CMD_RESULT, CMD_PROTOVER, CMD_ACCEPTED,
   CMD_REJECTED, CMD_RESET, CMD_ST, CMD_SD, CMD_MEMORY, CMD_CORES, CMD_EGTPATH, CMD_EXCLUDE, CMD_INCLUDE,
-  CMD_OPTION,
+  CMD_OPTION, CMD_VARIANT,
   // The UCI protocol's commands ("quit" is shared).
   CMD_UCI, CMD_ISREADY, CMD_UCINEWGAME, CMD_POSITION, CMD_SETOPTION, CMD_UCI_GO, CMD_STOP, CMD_PONDERHIT,
   CMD_DEBUG, CMD_REGISTER, COMMAND_COUNT
@@ -179,6 +179,9 @@ int moves_since_setup();
 void mark_setup(Game* game);
 // book::book_probe for the game's position, with the game record's plies.
 int game_book_probe();
+// "variant": names the variant; "variant normal" or "variant fischerandom [N]" starts a new game
+// of it (Chess960 from start position N, 518 the standard one, when none is given).
+int variant_command(int id, const char* args);
 // The draw test after a move: the fifty-move rule and threefold repetition, at the console as
 // "Draw (0.5-0.5)"; in xboard mode as the protocol's claim with its reason, "1/2-1/2 {Draw by
 // repetition}", which also claims a position that neither side can win after the capture that
@@ -221,6 +224,8 @@ void forget_hint();
 // ---------------------------------------------------------------- input while searching
 
 extern board::move_entry expected_move;  // the opponent's reply the ponder search assumes
+// Whether a move typed while pondering is the expected one (castling typed as O-O included).
+bool is_expected_move(const board::move_entry& typed);
 // A line in algebraic form read while an analysis searched, to be played once it has stopped.
 extern char analysis_move_line[sizeof static_inbuf];
 // The search's input hook (search::input_hook): check_input, then the handler of the search state.
@@ -268,5 +273,7 @@ bool uci_analyse_mode();       // "UCI_AnalyseMode": the front end analyses, the
 
 // After "ucinewgame": the game on the board is the start position with no moves played.
 void uci_game_at_start();
+// After a change of variant: the game on the board is unknown, the next position command sets it up.
+void uci_game_unknown();
 
 }  // namespace shell

@@ -149,6 +149,14 @@ bool set_lines(const Value& v) {
   return true;
 }
 
+// The variant changes how the start position and castling are read: the next position
+// command sets its game up afresh.
+bool set_chess960(const Value& v) {
+  if (board::chess960 != v.on) uci_game_unknown();
+  board::chess960 = v.on;
+  return true;
+}
+
 const Option options[] = {
     {"Hash", Kind::SPIN, 1, HASH_MAX_MB, nullptr, [](char* o, size_t s) { show_number(o, s, hash_mb); }, set_hash},
     {"Clear Hash", Kind::BUTTON, 0, 0, nullptr, nullptr, clear_hash},
@@ -173,6 +181,8 @@ const Option options[] = {
      set_analyse_mode},
     {MULTIPV_OPTION, Kind::SPIN, 1, search::MAX_LINES, nullptr,
      [](char* o, size_t s) { show_number(o, s, search::root_selection.lines); }, set_lines},
+    {"UCI_Chess960", Kind::CHECK, 0, 0, nullptr, [](char* o, size_t s) { show_flag(o, s, board::chess960); },
+     set_chess960},
 };
 
 const char* kind_name(Kind k) {

@@ -41,7 +41,8 @@ int promotion_type(char letter) {
   }
 }
 
-// A move in the protocol's long algebraic form: e2e4, e7e8q, castling as the king's move.
+// A move in the protocol's long algebraic form: e2e4, e7e8q, castling as the king's move (under
+// Chess960 the king's move to its own rook).
 bool read_move(const char* w, board::move_entry& move) {
   using namespace board;
   const size_t length = std::strlen(w);
@@ -199,6 +200,8 @@ void take_position(const char* start) {
 }  // namespace
 
 void uci_game_at_start() { std::snprintf(uci_start, sizeof uci_start, "%s", STARTPOS); }
+
+void uci_game_unknown() { uci_start[0] = '\0'; }
 
 int position_command(int, const char* args) {
   const char* p = args;

@@ -14,6 +14,7 @@ using board::BLACK;
 using board::WHITE;
 
 int new_command(int, const char*) {
+  board::chess960 = false;  // a new game is standard chess until a variant command says otherwise
   search::new_position(nullptr);
   search::time_defaults();  // a new game starts without a time control until one is given
   if (!init_the_game(&the_game)) frame::fatal_printf("init_the_game");

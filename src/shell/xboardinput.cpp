@@ -182,7 +182,8 @@ int parse_coord_move(const char* line, board::move_entry& move) {
   const bool queen_side = begins(line, "o-o-o", "0-0-0", "O-O-O");
   if (queen_side || begins(line, "o-o", "0-0", "O-O")) {
     const int back = board::turn == board::WHITE ? 0x00 : 0x70;
-    move.move = board::make_move_word(back + 4, back + (queen_side ? 2 : 6));
+    move.move = board::chess960 ? board::castling_move_word(board::turn, !queen_side)
+                                : board::make_move_word(back + 4, back + (queen_side ? 2 : 6));
     move.kind = board::KIND_CASTLE;
     return 1;
   }

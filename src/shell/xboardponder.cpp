@@ -23,6 +23,11 @@ char ponder_listing[BOOK_LISTING_SIZE] = "\n";  // "bk" in the position the pond
 // opponent, whose move it is.
 void correct_castling(board::move_entry& move) {
   using namespace board;
+  if (chess960) {
+    const int read_for = rank_of(move_from(move.move)) == 7 ? BLACK : WHITE;
+    move.move = castling_move_word(other_colour(read_for), king_side_right(castling_right_of(move.move)));
+    return;
+  }
   switch (move_to(move.move)) {
     case SQ_C1: move.move = make_move_word(SQ_E8, SQ_C8); break;
     case SQ_C8: move.move = make_move_word(SQ_E1, SQ_C1); break;
@@ -65,6 +70,15 @@ void book_listing(char* out, size_t size) {
 }
 
 const char* ponder_book_listing() { return ponder_listing; }
+
+bool is_expected_move(const board::move_entry& typed) {
+  if (board::same_move(typed, expected_move)) return true;
+  // Under Chess960 xboard sends castling as O-O, read for the engine's side.
+  if (!board::chess960 || typed.kind != board::KIND_CASTLE) return false;
+  board::move_entry theirs = typed;
+  correct_castling(theirs);
+  return board::same_move(theirs, expected_move);
+}
 
 void remember_hint(const board::move_entry& reply) {
   hint_reply = reply;

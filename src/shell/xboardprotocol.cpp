@@ -23,7 +23,7 @@ int protover_command(int, const char* args) {
   // done=0 stands alone: a client (PyChess) stops reading a feature line at it.
   if (version >= 2) {
     std::printf("feature done=0\n");
-    std::printf("feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal\"\n");
+    std::printf("feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal,fischerandom\"\n");
     std::printf("feature exclude=1 option=\"%s -spin %d 1 %d\"\n", MULTIPV_OPTION, search::root_selection.lines,
                 search::MAX_LINES);
     std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);

@@ -166,7 +166,7 @@ void handle_ponder_input() {
   user_move.move = 0;
   if (!read_line(stdin, PONDER_TEXTS)) return;
   if (parse_root_move(static_inbuf, user_move)) {
-    if (board::same_move(user_move, expected_move))
+    if (is_expected_move(user_move))
       frame::set_search_state(frame::STATE_THINKING);  // ponder hit: this search becomes the engine's own
     else
       frame::request_stop();

@@ -17,6 +17,7 @@ int help_command(int, const char*) {
       "protover N [Protocol version N: moves as \"move e2e4\" from 2 on, and the feature list]",
       "new [New game, the engine plays Black]",
       "setboard FEN [Set position up from FEN or EPD string]",
+      "variant [normal|fischerandom [N]] [Standard chess or Chess960 from start position N]",
       "edit [Input a chess position]",
       "bd [Show board]",
       "list [Show game moves]",

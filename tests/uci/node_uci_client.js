@@ -1,11 +1,12 @@
 // Morvelin through node-uci, a UCI client library: the handshake, a game the engine plays
-// against itself through "position startpos moves ...", and an infinite analysis stopped
-// after a while. Exits 0 when every check holds, 1 otherwise.
+// against itself through "position startpos moves ...", an infinite analysis stopped after a
+// while, and a Chess960 game with UCI_Chess960. Exits 0 when every check holds, 1 otherwise.
 //   node node_uci_client.js ENGINE
 'use strict'
 const { Engine } = require('node-uci')
 
 const GAME_PLIES = 40
+const FRC_PLIES = 20
 const ANALYSIS_MS = 1500
 const MOVE = /^[a-h][1-8][a-h][1-8][qrbn]?$/
 
@@ -69,6 +70,25 @@ async function main() {
   check(seen.length > 0 && deepest >= 4, `analysis lines up to depth ${deepest}`)
   check(MOVE.test(stopped.bestmove || ''), `bestmove after stop: ${stopped.bestmove}`)
   console.log(`analysis: ${seen.length} lines, depth ${deepest}, bestmove ${stopped.bestmove}`)
+
+  // A Chess960 game from a start position where the king may castle at once (king f1, rook
+  // g1): castling goes both ways as the king's move to its rook.
+  const FRC_START = 'bbnnrkrq/pppppppp/8/8/8/8/PPPPPPPP/BBNNRKRQ w GEge - 0 1'
+  await engine.setoption('UCI_AnalyseMode', 'false')
+  await engine.setoption('UCI_Chess960', 'true')
+  await engine.ucinewgame()
+  const frc = []
+  for (let ply = 0; ply < FRC_PLIES; ply++) {
+    await engine.position(FRC_START, frc)
+    const result = await engine.go({ depth: 4 })
+    if (result.bestmove === '0000') break
+    check(MOVE.test(result.bestmove), `Chess960 ply ${ply + 1}: bestmove ${result.bestmove}`)
+    frc.push(result.bestmove)
+  }
+  engine.write(`position fen ${FRC_START} moves ${frc.join(' ')}`)
+  const frcAfter = await replies(engine)
+  check(!frcAfter.some(line => /refused/.test(line)), `the Chess960 game's moves are all legal: ${frcAfter.join(' | ')}`)
+  console.log(`Chess960 game: ${frc.length} plies: ${frc.join(' ')}`)
 
   await engine.quit()
   console.log(failures ? `${failures} checks failed` : 'all checks passed')
