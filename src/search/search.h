@@ -1,6 +1,6 @@
-// Search: iterative deepening, alpha-beta and quiescence, the transposition table, time
-// control, move ordering with killers and the principal variation,
-// thinking output and the per-search statistics.
+// Search: the one entry into a search, iterative deepening, alpha-beta and quiescence, the
+// transposition table, the limits and the time policy, move ordering with killers and the
+// principal variation, thinking output and the per-search statistics.
 #pragma once
 
 #include <cstdint>
