@@ -1,6 +1,6 @@
-// Search: iterative deepening, alpha-beta and quiescence, the transposition table, time
-// control, move ordering with killers and the principal variation,
-// thinking output and the per-search statistics.
+// Search: the one entry into a search, iterative deepening, alpha-beta and quiescence, the
+// transposition table, the limits and the time policy, move ordering with killers and the
+// principal variation, thinking output and the per-search statistics.
 #pragma once
 
 #include <cstdint>
@@ -134,7 +134,9 @@ constexpr int64_t POLL_NODES = 1024;
 // there is always a move.
 //
 // The limits come from the front ends, which write the clock only through the setters (their
-// names give the unit the front end speaks); the policy reads them and nothing else does.
+// names give the unit the front end speaks); the time policy alone reads the clock (the test
+// runs and the log only print the time per move). The search reads the depth and the node
+// limit; infinite and ponder say what the search's mode says, for a search that wants them.
 struct Limits {
   // The clock: a time control, or else a fixed time per move.
   int32_t clock_mode;         // 1 once a time control is set ("level", a UCI clock): the budget comes from own_clock
@@ -191,8 +193,8 @@ constexpr int32_t LOW_CLOCK = 5;        // 1/100 s: with no more on the clock th
 // that search alone.
 extern Limits limits;
 extern TimeSettings time_settings;  // budget of the running search
-int64_t clock_ms();  // a monotonic clock, ms
-uint32_t clock_cs();  // the same clock in 1/100 s
+int64_t clock_ms();   // a monotonic clock, ms
+uint32_t clock_cs();  // the same clock, 1/100 s
 double elapsed_seconds(uint32_t now, uint32_t then);
 // The clock and the limits back to a new game's: no time control, the time per move kept (10 s
 // when none was set), and the clock's lag learnt afresh.

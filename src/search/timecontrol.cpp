@@ -1,5 +1,5 @@
-// The clock, the time-control record and the time policy: the budget each search gets and the
-// deadline at which it stops.
+// The clock, the limits record with the setters the front ends write it through, and the time
+// policy: the budget each search gets and the deadline at which it stops.
 #include <cstdint>
 #include <cstdio>
 #include <ctime>

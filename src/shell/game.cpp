@@ -8,7 +8,6 @@
 #include "book/book.h"
 #include "eval/eval.h"
 #include "frame/frame.h"
-#include "search/search.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -216,12 +215,10 @@ int move_number() {
   return board::setup_move_number + (plies + (side_at_setup == BLACK ? 1 : 0)) / 2;
 }
 
-
 int moves_since_setup() {
   // Either side has made half the plies since the set-up, the side to move rounded down.
   return the_game ? (the_game->count - the_game->setup_count) / 2 : 0;
 }
-
 
 void list_game() {
   const Game* g = the_game;
@@ -245,6 +242,5 @@ void list_game() {
     std::printf("] rev: %d\n", int(e.rev_after));
   }
 }
-
 
 }  // namespace shell

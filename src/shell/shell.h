@@ -52,7 +52,7 @@ struct Command {
   int (*run)(int id, const char* args);
   uint8_t words = CONSOLE_WORD;  // *_WORD bits: the protocols that know it and how it is read
 };
-extern const Command command_table[COMMAND_COUNT];  // every command, in id order
+extern const Command command_table[COMMAND_COUNT];  // every command, in id order (handlers: shell/handlers.h)
 
 // command_error: why the last recognition or command failed, and so which reply it gets.
 constexpr int ERR_NONE = 0;
@@ -69,7 +69,8 @@ inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c ==
 // Copies the next blank-delimited word of `p` into `out` (cut to its size) and moves `p` past it;
 // false when there is none. The command handlers read their arguments with it.
 bool next_word(const char*& p, char* out, size_t size);
-// Runs command `id` as its row says for the search state: 1 done, 0 it must wait, -1 failed.
+// Runs command `id` as its row says for the search state, on the line read last (static_inbuf,
+// or uci_line in UCI mode): 1 done, 0 it must wait, -1 failed.
 int do_command(int id);
 // Writes the error reply chosen by command_error (`name` for the codes that name the command); -1.
 int command_failed(const char* name);
