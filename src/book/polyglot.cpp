@@ -25,8 +25,6 @@ constexpr long PLAUSIBLE_DENOMINATOR = 4;
 unsigned char chunk[CHECK_CHUNK * ENTRY_BYTES];  // a stretch of the file being checked
 Found found[board::MAX_MOVES_PER_POSITION];      // the book moves of the probed position
 
-int percent(int64_t part, int64_t whole) { return move_share(part, whole); }
-
 bool read_entry_at(FILE* file, long index, Entry& out) {
   unsigned char bytes[ENTRY_BYTES];
   if (std::fseek(file, index * ENTRY_BYTES, SEEK_SET) != 0 || std::fread(bytes, 1, ENTRY_BYTES, file) != ENTRY_BYTES)
@@ -161,13 +159,13 @@ int probe(int end, bool analysing, bool listings) {
                                       static_cast<long long>(total), n));
     for (int i = 0; i < n && len < sizeof book_text; ++i)
       len += size_t(std::snprintf(book_text + len, sizeof book_text - len, "\t%-5s %3d%%\n",
-                                  board::move_text(found[i].move, move), percent(found[i].weight, total)));
+                                  board::move_text(found[i].move, move), move_share(found[i].weight, total)));
     return 1;
   }
   if (listings)
     for (int i = 0; i < n; ++i)
-      std::printf("%3d%% %-5s {weight %lld}\n", percent(found[i].weight, total), board::move_text(found[i].move, move),
-                  static_cast<long long>(found[i].weight));
+      std::printf("%3d%% %-5s {weight %lld}\n", move_share(found[i].weight, total),
+                  board::move_text(found[i].move, move), static_cast<long long>(found[i].weight));
   // A weight of 0 keeps a move in the book that is never to be played.
   if (total <= 0) return 0;
   int chosen = 0;
@@ -184,7 +182,7 @@ int probe(int end, bool analysing, bool listings) {
   std::memset(search::pv, 0, sizeof search::pv);
   search::pv_update(0, found[chosen].move);
   if (listings)
-    std::printf("               book   0.0s    %3d%%   %s\n", percent(found[chosen].weight, total),
+    std::printf("               book   0.0s    %3d%%   %s\n", move_share(found[chosen].weight, total),
                 board::move_text(found[chosen].move, move));
   return 1;
 }
@@ -199,7 +197,7 @@ void show_status() {
   char move[8];
   for (int i = 0; i < n; ++i)
     std::printf("\t%-5s weight %5lld %3d%%\n", board::move_text(found[i].move, move),
-                static_cast<long long>(found[i].weight), percent(found[i].weight, total));
+                static_cast<long long>(found[i].weight), move_share(found[i].weight, total));
   std::printf("\n");
 }
 

@@ -244,7 +244,8 @@ TEST_F(PolyglotBuild, TheProbeListsTheMovesAndSharesOfTheFormatsLister) {
           if (std::isdigit(static_cast<unsigned char>(w[0]))) continue;  // "12."
           const size_t brace = w.find('{');
           const std::string san = w.substr(0, brace);
-          if (brace != std::string::npos) shown[so_far].insert(san + ' ' + w.substr(brace + 1, w.find('%') - brace - 1));
+          if (brace != std::string::npos)
+            shown[so_far].insert(san + ' ' + w.substr(brace + 1, w.find('%') - brace - 1));
           if (!so_far.empty()) so_far += ' ';
           so_far += san;
         }
