@@ -94,8 +94,9 @@ bool hint_move(board::move_entry& move) {
       move = expected_move;
       return move.move != 0;
     case frame::STATE_ANALYSING:
-      // Row 0 belongs to the analysed position once the root has put a move there.
-      move = search::pv[0][0];
+      // Row 0 belongs to the analysed position once the root has put a move there; while the
+      // later lines of a depth are searched it holds theirs, and the first line's move is the hint.
+      move = search::root_selection.chosen > 0 ? search::root_selection.chosen_moves[0] : search::pv[0][0];
       return search::root_move_found && move.move != 0;
     case frame::STATE_IDLE:
       move = hint_reply;
