@@ -340,7 +340,7 @@ Key compute_pawn_key();
 
 // Fischer random chess: the king and rooks start anywhere on the back rank (the king between
 // its rooks), and castling takes them to the squares standard castling gives. Standard chess
-// never reads anything of this section but the flag.
+// reads only the flag and the home squares, rights and keys of its own geometry here.
 extern bool chess960;  // the variant on the board: Chess960 castling, set-up and notation
 
 // Index 0..3 of a castling right: WHITE_OO, WHITE_OOO, BLACK_OO, BLACK_OOO.

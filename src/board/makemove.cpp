@@ -95,7 +95,6 @@ inline void xor_lost_right_keys(Key& key, int old_rights, int new_rights) {
     if ((old_rights & bit) && !(new_rights & bit)) key ^= castling_starts.key[right_index(bit)];
 }
 
-
 // Rights lost by a piece leaving or entering a king or rook start square; 1 when any changed.
 // A right is held only while its king and rook stand at home, so only their squares take
 // rights away.
