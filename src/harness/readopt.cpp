@@ -17,7 +17,7 @@ namespace {
 // Indices of the long options without a short letter, as getopt_long reports them.
 enum LongIndex {
   OPT_TEST, OPT_HELP, OPT_MAXDEPTH, OPT_TIME, OPT_VERBOSE, OPT_FULLEVAL, OPT_FILE, OPT_TRANSREF,
-  OPT_NOKILLER, OPT_PONDER, OPT_NULL, OPT_BOOK, OPT_VERSION, OPT_XBOARD, OPT_BENCH, OPT_UCI
+  OPT_NOKILLER, OPT_PONDER, OPT_NULL, OPT_BOOK, OPT_VERSION, OPT_XBOARD, OPT_BENCH, OPT_UCI, OPT_STYLE
 };
 
 const option long_options[] = {
@@ -37,6 +37,7 @@ const option long_options[] = {
     {"xboard", no_argument, nullptr, 'x'},
     {"bench", no_argument, nullptr, 0},
     {"uci", no_argument, nullptr, 0},
+    {"style", required_argument, nullptr, 0},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -148,6 +149,15 @@ void long_option(int index, const char* argument) {
       frame::settings.flags = (frame::settings.flags | frame::FLAG_UCI | frame::FLAG_POST) & ~frame::FLAG_XBOARD;
       frame::log_printf("UCI mode.\n");
       break;
+    case OPT_STYLE: {
+      const int style = frame::style_from_name(argument);
+      if (style < 0)
+        frame::err_printf("readopt: style %s unknown (classic or modern): the style stays %s.", argument,
+                          frame::style_name(frame::settings.style));
+      else
+        search::set_style(style);
+      break;
+    }
     default:
       frame::err_printf("c == %c ?\n", index);
       break;
@@ -179,6 +189,7 @@ void print_usage(const char* program_name) {
       "-t | --test {solve,see,eval,search,movegen,make} \n\tIn conjunction with file.\n"
       "--bench                      \t\tSome standard numbers\n"
       "--maxdepth <max_dep>         \t\tMax. full width search depth.\n"
+      "--style {classic,modern}     \t\tThe search that plays (classic by default).\n"
       "--time <seconds>         \t\ttime per move in seconds (e.g. 2.5)\n\n"
       "--nokiller                  \t\t Killers off.\n"
       "--transref <size>         \tmain size 2exp(size), 0 == off\n"
