@@ -165,14 +165,15 @@ void long_option(int index, const char* argument) {
       frame::settings.flags = (frame::settings.flags | frame::FLAG_UCI | frame::FLAG_POST) & ~frame::FLAG_XBOARD;
       frame::log_printf("UCI mode.\n");
       break;
-    case OPT_STYLE:
-      if (std::strcmp(argument, "classic") == 0)
-        frame::settings.style = frame::STYLE_CLASSIC;
-      else if (std::strcmp(argument, "modern") == 0)
-        frame::settings.style = frame::STYLE_MODERN;
+    case OPT_STYLE: {
+      const int style = frame::style_from_name(argument);
+      if (style < 0)
+        frame::err_printf("readopt: style %s unknown (classic or modern): the style stays %s.", argument,
+                          frame::style_name(frame::settings.style));
       else
-        frame::err_printf("readopt: style %s unknown, classic or modern.", argument);
+        search::set_style(style);
       break;
+    }
     case OPT_MODERN_EVAL:
       if (std::strcmp(argument, "classic") == 0)
         modern::replacement_evaluation = classic_for_modern;
@@ -217,8 +218,9 @@ void print_usage(const char* program_name) {
       "--transref <size>         \tmain size 2exp(size), 0 == off\n"
       "(options may be abbreviated as long as uniquely identified)\n",
       program_name);
+  // The later options follow the usage text of the first ones, which stays as it was.
   std::printf(
-      "--style {classic,modern}     \t\tThe search and evaluation that play.\n"
+      "--style {classic,modern}     \t\tThe search that plays (classic by default).\n"
       "--modern-eval {own,classic}  \t\tModern's search on Classic's evaluation, for measuring the two.\n");
 }
 

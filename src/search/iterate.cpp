@@ -90,6 +90,7 @@ void set_game_phase() {
 }
 
 int iterate(int max_depth, int mode, DepthStats* depth_stats) {
+  if (frame::settings.style == frame::STYLE_MODERN) return run_modern(max_depth, mode, depth_stats);
   max_depth_reached = 0;
   depths_completed = 0;
   root_move_found = false;

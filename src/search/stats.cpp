@@ -9,6 +9,7 @@
 namespace search {
 
 SearchStats search_stats;
+StyleReport style_report = {0, -1};
 
 namespace {
 
@@ -117,17 +118,19 @@ void uci_line(FILE* stream, int depth, int kind, int score, double seconds) {
   char line[UCI_LINE];
   const long long nodes = static_cast<long long>(thinking_nodes());
   const long long ms = static_cast<long long>(seconds * 1000 + 0.5);
-  int n;
+  int n = std::snprintf(line, sizeof line, "info depth %d", depth);
+  if (style_report.seldepth > 0) n += std::snprintf(line + n, sizeof line - size_t(n), " seldepth %d", style_report.seldepth);
   if (score > MATE_THRESHOLD || score < -MATE_THRESHOLD)
-    n = std::snprintf(line, sizeof line, "info depth %d score mate %d", depth, mate_moves(score));
+    n += std::snprintf(line + n, sizeof line - size_t(n), " score mate %d", mate_moves(score));
   else
-    n = std::snprintf(line, sizeof line, "info depth %d score cp %d", depth, score);
+    n += std::snprintf(line + n, sizeof line - size_t(n), " score cp %d", score);
   if (kind == LINE_FAIL_HIGH) n += std::snprintf(line + n, sizeof line - size_t(n), " lowerbound");
   if (kind == LINE_FAIL_LOW) n += std::snprintf(line + n, sizeof line - size_t(n), " upperbound");
   n += std::snprintf(line + n, sizeof line - size_t(n), " nodes %lld nps %lld time %lld", nodes,
                      ms > 0 ? nodes * 1000 / ms : 0, ms);
   if (kind == LINE_ITERATION || kind == LINE_FINAL)
-    n += std::snprintf(line + n, sizeof line - size_t(n), " hashfull %d", hashfull());
+    n += std::snprintf(line + n, sizeof line - size_t(n), " hashfull %d",
+                       style_report.hashfull >= 0 ? style_report.hashfull : hashfull());
   move_entry moves[PV_ROWS];
   const int count = legal_pv(moves, PV_ROWS);
   if (count) n += std::snprintf(line + n, sizeof line - size_t(n), " pv");

@@ -291,6 +291,7 @@ int help_command(int) {
       "bk [Book moves of the position]",
       "hash [Toggle transposition table usage]",
       "memory MB [Size of the hash tables]",
+      "style [classic | modern] [Show or choose the search; kept by new]",
       "ping N [Answer pong N]",
       "name NAME [Opponent's name]",
       "rating OWN OPPONENT [Ratings]",
@@ -516,6 +517,34 @@ int memory_command(int) {
   return 1;
 }
 
+int style_command(int) {
+  const char* p = arguments();
+  char word[16];
+  if (!next_word(p, word, sizeof word)) {
+    std::printf("Style: %s\n", frame::style_name(frame::settings.style));
+    return 1;
+  }
+  const int style = frame::style_from_name(word);
+  if (style < 0) return execution_failed();
+  search::set_style(style);
+  return 1;
+}
+
+// The front end sets an option of the feature list: "option Style=Modern".
+int option_command(int) {
+  const char* p = arguments();
+  while (*p == ' ' || *p == '\t') ++p;
+  constexpr const char* STYLE_OPTION = "Style=";
+  if (std::strncmp(p, STYLE_OPTION, std::strlen(STYLE_OPTION)) != 0) return execution_failed();
+  p += std::strlen(STYLE_OPTION);
+  char word[16];
+  if (!next_word(p, word, sizeof word)) return execution_failed();
+  const int style = frame::style_from_name(word);
+  if (style < 0) return execution_failed();
+  search::set_style(style);
+  return 1;
+}
+
 // The protocol's settings the engine has no use for: accepted and noted in the log.
 int noted_command(int id) {
   const char* note = "";
@@ -576,6 +605,8 @@ int protover_command(int) {
   if (version >= 2) {
     std::printf("feature done=0\n");
     std::printf("feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal\"\n");
+    std::printf("feature option=\"Style -combo %s /// %s\"\n", frame::style_name(frame::STYLE_CLASSIC),
+                frame::style_name(frame::STYLE_MODERN));
     std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
   }
   return 1;
@@ -682,6 +713,8 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_MEMORY,   "memory",   AFTER_SEARCH,      memory_command},
     {CMD_CORES,    "cores",    ANYTIME,           noted_command},
     {CMD_EGTPATH,  "egtpath",  ANYTIME,           noted_command},
+    {CMD_STYLE,    "style",    AFTER_SEARCH,      style_command},
+    {CMD_OPTION,   "option",   AFTER_SEARCH,      option_command},
     // UCI: "uci" enters the protocol (only the whole word, so that "u" still means "undo").
     {CMD_UCI,        "uci",        AFTER_SEARCH, uci_command,        CONSOLE_EXACT | UCI_WORD},
     {CMD_ISREADY,    "isready",    ANYTIME,      isready_command,    UCI_WORD},

@@ -1,0 +1,165 @@
+// The way into the Modern search from iterate: the clock and limits translated into its own,
+// the front end's input polled through the shell's hook, and its results put where the shell
+// and the thinking lines read them. The two searches share the main table's memory.
+#include <cstring>
+
+#include "eval/eval.h"
+#include "frame/frame.h"
+#include "modern/modern.h"
+#include "search/search.h"
+
+namespace search {
+
+namespace {
+
+static_assert(modern::MATE_SCORE == MATE_SCORE, "both searches count mates alike");
+static_assert(modern::REPORT_NEW_BEST == LINE_NEW_BEST && modern::REPORT_ITERATION == LINE_ITERATION &&
+                  modern::REPORT_FAIL_HIGH == LINE_FAIL_HIGH && modern::REPORT_FAIL_LOW == LINE_FAIL_LOW &&
+                  modern::REPORT_FINAL == LINE_FINAL,
+              "the reports are the thinking-line kinds");
+
+constexpr int64_t MS_PER_CS = 10;
+// Under a time control the soft limit is the budget and the hard limit HARD_FACTOR budgets,
+// never more than 1/CLOCK_SHARE of the clock left (nor past a deadline the budget policy set lower).
+constexpr int64_t HARD_FACTOR = 4;
+constexpr int64_t CLOCK_SHARE = 4;
+constexpr int64_t NO_LIMIT_MS = int64_t(1) << 50;
+
+modern::Search the_search;      // the one Modern search thread's state
+modern::Table the_table;        // its view of the main table's memory
+void* lent_room = nullptr;      // the memory the view was made of
+size_t lent_bytes = 0;
+
+DepthStats* depth_record = nullptr;  // the test run's record of the running search, or nullptr
+
+double elapsed() { return elapsed_seconds(clock_cs(), uint32_t(time_settings.start_time)); }
+
+// The Modern table takes the main table's memory; a new or resized table is a new view.
+void lend_table() {
+  void* room = frame::flag(frame::FLAG_TRANSREF) ? static_cast<void*>(ttable) : nullptr;
+  const size_t bytes = room ? (size_t(sizemask) + 1) * sizeof(tt_entry) : 0;
+  if (room == lent_room && bytes == lent_bytes) return;
+  modern::table_attach(the_table, room, bytes);
+  lent_room = room;
+  lent_bytes = bytes;
+}
+
+// The clock's budget as soft and hard limits from `start_ms`.
+void timed_limits(modern::Limits& l, int64_t start_ms) {
+  const TimeSettings& t = time_settings;
+  l.timed = true;
+  l.start_ms = start_ms;
+  // The deadline the budget policy set: the whole of a fixed time per move.
+  const int64_t deadline = int64_t(uint32_t(t.deadline)) * MS_PER_CS - start_ms;
+  if (t.clock_mode == 0) {
+    l.soft_ms = l.hard_ms = deadline > 0 ? deadline : 0;
+    return;
+  }
+  const int64_t budget = int64_t(t.allocated) * MS_PER_CS;
+  int64_t hard = budget * HARD_FACTOR;
+  const int64_t clock_part = int64_t(t.own_clock) * MS_PER_CS / CLOCK_SHARE;
+  if (hard > clock_part) hard = clock_part;
+  // The policy's deadline fell short of the budget: it is the clock's own cap.
+  if (deadline < budget && hard > deadline) hard = deadline;
+  if (hard < 0) hard = 0;
+  l.hard_ms = hard;
+  l.soft_ms = budget < hard ? budget : hard;
+}
+
+void publish(const modern::Search& s) {
+  const int most = s.root_pv_length < PV_ROWS - 1 ? s.root_pv_length : PV_ROWS - 1;
+  for (int i = 0; i < most; ++i) pv[0][i] = s.root_pv[i];
+  pv[0][most] = move_entry{};
+  if (s.best.move) root_move_found = true;
+  search_stats.search_nodes = s.counters.nodes;
+  search_stats.quies_nodes = s.counters.qnodes;
+  eval::eval_stats.eval_count = s.counters.evals;
+  depths_completed = s.depths_completed;
+  style_report.seldepth = s.counters.seldepth;
+  style_report.hashfull = modern::table_fullness(the_table);
+}
+
+bool poll(modern::Limits& limits) {
+  const int before = frame::search_state;
+  input_hook();
+  // The opponent played the expected move: the search goes on under the engine's clock.
+  if (before == frame::STATE_PONDERING && frame::search_state == frame::STATE_THINKING) {
+    ponder_hit_budget();
+    timed_limits(limits, modern::now_ms());
+  }
+  return frame::stop_search != 0;
+}
+
+void record_depth(DepthStats& stats, int d) {
+  if (d - 1 < 0 || d - 1 >= STATS_DEPTHS) return;
+  stats.depths = d;
+  stats.move[d - 1] = int(pv[0][0].move);
+  stats.seconds[d - 1] = int(elapsed() + 0.5);
+  const int64_t evals = eval::eval_stats.eval_count;
+  stats.evals[d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
+}
+
+void report(const modern::Search& s, int depth, int kind, int score) {
+  publish(s);
+  if (kind == LINE_ITERATION && depth_record) record_depth(*depth_record, depth);
+  print_thinking(stdout, depth, kind, score, elapsed());
+}
+
+void root_move(int depth, const move_entry& move, int number) { root_move_begins(depth, move, number, 0); }
+
+
+bool next_depth(int depth) { return !iteration_hook || iteration_hook(depth); }
+
+}  // namespace
+
+void set_style(int style) {
+  if (frame::settings.style == style) return;
+  frame::settings.style = style;
+  // The memory held the other search's entries.
+  if (ttable) std::memset(static_cast<void*>(ttable), 0, (size_t(sizemask) + 1) * sizeof(tt_entry));
+  lent_room = nullptr;
+  lent_bytes = 0;
+  modern::clear_ordering(the_search);
+}
+
+int run_modern(int max_depth, int mode, DepthStats* depth_stats) {
+  max_depth_reached = 0;
+  iterate_reason = 0;
+  depths_completed = 0;
+  root_move_found = false;
+  search_settled = false;
+  frame::search_state = mode;
+  frame::stop_search = 0;
+  set_time_budget();
+  if (max_depth <= 0) {
+    max_depth_reached = 1;
+    return 0;
+  }
+  lend_table();
+  modern::Search& s = the_search;
+  s.table = &the_table;
+  s.hooks = {poll, report, root_move, next_depth};
+  depth_record = depth_stats;
+
+  modern::Limits limits{};
+  limits.max_depth = max_depth;
+  limits.nodes = node_limit;
+  limits.settle = frame::settings.test_mode == frame::TEST_NONE &&
+                  (mode == frame::STATE_THINKING || mode == frame::STATE_PONDERING);
+  limits.start_ms = modern::now_ms();
+  limits.soft_ms = limits.hard_ms = NO_LIMIT_MS;
+  if (mode == frame::STATE_THINKING) timed_limits(limits, int64_t(uint32_t(time_settings.start_time)) * MS_PER_CS);
+
+  const int score = modern::iterate(s, limits);
+  publish(s);
+  depth_record = nullptr;
+  search_settled = limits.settle && s.settled;
+  if (!s.stopped) {
+    max_depth_reached = 1;
+    iterate_reason = score > MATE_FOUND ? MATE_SCORE : score < -MATE_FOUND ? -MATE_SCORE : 0;
+  }
+  style_report = {0, -1};
+  return score;
+}
+
+}  // namespace search
