@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "modern/evaluate.h"
 
 namespace modern {
 
@@ -152,6 +153,7 @@ struct Search {
   Limits limits;
   Counters counters;
   Ordering ordering;
+  EvalCache eval_cache;
   PlyFrame frames[MAX_PLY + 2];
   int root_depth;              // the iteration under way
   int depths_completed;        // iterations finished

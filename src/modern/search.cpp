@@ -390,18 +390,9 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   return best;
 }
 
-// A temporary count of material and placement until the evaluation arrives.
 int static_evaluation(Search& s) {
-  using namespace board;
   ++s.counters.evals;
-  constexpr int values[7] = {0, 0, 900, 500, 330, 320, 100};
-  int score = ply_states[ply].placement;
-  const SquareSet white = piece_sets.colour[0];
-  for (int type = QUEEN; type <= PAWN; ++type) {
-    const SquareSet men = piece_sets.type[type];
-    score += values[type] * (__builtin_popcountll(men & white) - __builtin_popcountll(men & ~white));
-  }
-  return turn == WHITE ? score : -score;
+  return evaluate(s.eval_cache);
 }
 
 }  // namespace modern
