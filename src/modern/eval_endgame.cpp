@@ -29,11 +29,18 @@ int piece_units(int side) {
 // (the board mirrored so that the pawn stands on the queen's side).
 constexpr int KPK_PAWN_SQUARES = 24;
 constexpr int KPK_POSITIONS = 2 * 64 * 64 * KPK_PAWN_SQUARES;
-uint8_t kpk_win[KPK_POSITIONS];  // 1: White wins
+// What the table knows of a position.
+constexpr uint8_t KPK_UNKNOWN = 0;  // not shown won (yet): a draw once the table is complete
+constexpr uint8_t KPK_WON = 1;      // White wins
+constexpr uint8_t KPK_ILLEGAL = 2;  // the position cannot stand on the board
+uint8_t kpk_table[KPK_POSITIONS];   // KPK_* of each position
 
 constexpr int kpk_index(bool white_to_move, int wk, int bk, int pawn) {
   const int pawn_index = (rank64(pawn) - 1) * 4 + file64(pawn);
   return (((white_to_move ? 0 : 1) * 64 + wk) * 64 + bk) * KPK_PAWN_SQUARES + pawn_index;
+}
+bool won(bool white_to_move, int wk, int bk, int pawn) {
+  return kpk_table[kpk_index(white_to_move, wk, bk, pawn)] == KPK_WON;
 }
 
 bool adjacent(int a, int b) { return distance(a, b) <= 1; }
@@ -48,52 +55,52 @@ bool kpk_legal(bool white_to_move, int wk, int bk, int pawn) {
   return !(white_to_move && (pawn_hits(pawn) & (SquareSet(1) << bk)));
 }
 
-// One round over the positions not yet known to be won; true when any became won.
-bool kpk_round() {
+// Whether White, to move, wins: by a safe promotion or by a move into a won position.
+bool white_move_wins(int wk, int bk, int pawn) {
+  const int push = pawn + 8;
+  if (push != wk && push != bk) {
+    if (rank64(push) == 7) {
+      if (!adjacent(bk, push) || adjacent(wk, push)) return true;
+    } else {
+      if (won(false, wk, bk, push)) return true;
+      const int twice = push + 8;
+      if (rank64(pawn) == 1 && twice != wk && twice != bk && won(false, wk, bk, twice)) return true;
+    }
+  }
+  for (SquareSet to = board::attack_sets.king[wk]; to; to &= to - 1) {
+    const int sq = board::first_square(to);
+    if (sq != pawn && !adjacent(sq, bk) && won(false, sq, bk, pawn)) return true;
+  }
+  return false;
+}
+
+// Whether Black, to move, loses: every move loses, and there is one (none is stalemate).
+bool black_move_loses(int wk, int bk, int pawn) {
+  int moves = 0;
+  for (SquareSet to = board::attack_sets.king[bk]; to; to &= to - 1) {
+    const int sq = board::first_square(to);
+    if (adjacent(sq, wk) || (pawn_hits(pawn) & (SquareSet(1) << sq))) continue;
+    // Taking the undefended pawn draws.
+    if (sq == pawn || !won(true, wk, sq, pawn)) return false;
+    ++moves;
+  }
+  return moves > 0;
+}
+
+// One round over the positions of one pawn square not yet known to be won; true when any became
+// won. The positions after a pawn move are complete already: the table is built from the
+// pawn's last rank down.
+bool kpk_round(int pawn) {
   bool changed = false;
   for (int wk = 0; wk < 64; ++wk)
     for (int bk = 0; bk < 64; ++bk)
-      for (int pawn = 8; pawn < 56; ++pawn) {
-        if (file64(pawn) > 3) continue;
-        for (int stm = 0; stm < 2; ++stm) {
-          const bool white_to_move = stm == 0;
-          const int index = kpk_index(white_to_move, wk, bk, pawn);
-          if (kpk_win[index] || !kpk_legal(white_to_move, wk, bk, pawn)) continue;
-          bool won = false;
-          if (white_to_move) {
-            // A safe promotion wins; so does any move into a won position with Black to move.
-            const int push = pawn + 8;
-            if (push != wk && push != bk) {
-              if (rank64(push) == 7) {
-                won = !adjacent(bk, push) || adjacent(wk, push);
-              } else {
-                won = kpk_win[kpk_index(false, wk, bk, push)];
-                const int twice = push + 8;
-                if (!won && rank64(pawn) == 1 && twice != wk && twice != bk)
-                  won = kpk_win[kpk_index(false, wk, bk, twice)];
-              }
-            }
-            for (SquareSet to = board::attack_sets.king[wk]; to && !won; to &= to - 1) {
-              const int sq = board::first_square(to);
-              if (sq != pawn && !adjacent(sq, bk)) won = kpk_win[kpk_index(false, sq, bk, pawn)];
-            }
-          } else {
-            // Black loses when every move loses; no move at all is stalemate, a draw.
-            int moves = 0;
-            bool escape = false;
-            for (SquareSet to = board::attack_sets.king[bk]; to && !escape; to &= to - 1) {
-              const int sq = board::first_square(to);
-              if (adjacent(sq, wk) || (pawn_hits(pawn) & (SquareSet(1) << sq))) continue;
-              ++moves;
-              // Taking the undefended pawn draws.
-              escape = sq == pawn || !kpk_win[kpk_index(true, wk, sq, pawn)];
-            }
-            won = moves > 0 && !escape;
-          }
-          if (won) {
-            kpk_win[index] = 1;
-            changed = true;
-          }
+      for (int stm = 0; stm < 2; ++stm) {
+        const bool white_to_move = stm == 0;
+        uint8_t& state = kpk_table[kpk_index(white_to_move, wk, bk, pawn)];
+        if (state != KPK_UNKNOWN) continue;
+        if (white_to_move ? white_move_wins(wk, bk, pawn) : black_move_loses(wk, bk, pawn)) {
+          state = KPK_WON;
+          changed = true;
         }
       }
   return changed;
@@ -116,9 +123,17 @@ int kpk_scale(int strong) {
 }  // namespace
 
 void init_kpk() {
-  std::memset(kpk_win, 0, sizeof kpk_win);
-  while (kpk_round()) {
-  }
+  for (int wk = 0; wk < 64; ++wk)
+    for (int bk = 0; bk < 64; ++bk)
+      for (int pawn = 8; pawn < 56; ++pawn)
+        if (file64(pawn) < 4)
+          for (bool white_to_move : {true, false})
+            kpk_table[kpk_index(white_to_move, wk, bk, pawn)] =
+                kpk_legal(white_to_move, wk, bk, pawn) ? KPK_UNKNOWN : KPK_ILLEGAL;
+  for (int rank = 6; rank >= 1; --rank)
+    for (int file = 0; file < 4; ++file)
+      while (kpk_round(file + 8 * rank)) {
+      }
 }
 
 bool kpk_white_wins(int white_king, int white_pawn, int black_king, bool white_to_move) {
@@ -127,7 +142,7 @@ bool kpk_white_wins(int white_king, int white_pawn, int black_king, bool white_t
     white_pawn ^= 7;
     black_king ^= 7;
   }
-  return kpk_win[kpk_index(white_to_move, white_king, black_king, white_pawn)] != 0;
+  return won(white_to_move, white_king, black_king, white_pawn);
 }
 
 int endgame_scale(int eg_white) {

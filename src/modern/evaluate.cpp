@@ -181,6 +181,8 @@ int evaluate_white(EvalCache* cache, EvalTrace* trace) {
   const PawnEntry* pawns = &computed;
   if (Traced || !cache) {
     evaluate_pawn_structure(computed, terms);
+    king_shelter(0, terms);
+    king_shelter(1, terms);
   } else {
     const board::Key key = board::ply_states[board::ply].pawn_key;
     PawnEntry& entry = cache->pawns[key & (PAWN_ENTRIES - 1)];
@@ -190,9 +192,21 @@ int evaluate_white(EvalCache* cache, EvalTrace* trace) {
       entry.key = key;
       entry.mg = structure.mg;
       entry.eg = structure.eg;
+      entry.kings[0] = entry.kings[1] = 0;
     }
-    terms.mg += entry.mg;
-    terms.eg += entry.eg;
+    const int white_king = board::first_square(men(0, board::KING));
+    const int black_king = board::first_square(men(1, board::KING));
+    if (entry.kings[0] != white_king || entry.kings[1] != black_king) {
+      Terms<false> shelter;
+      king_shelter(0, shelter);
+      king_shelter(1, shelter);
+      entry.shelter_mg = int16_t(shelter.mg);
+      entry.shelter_eg = int16_t(shelter.eg);
+      entry.kings[0] = uint8_t(white_king);
+      entry.kings[1] = uint8_t(black_king);
+    }
+    terms.mg += entry.mg + entry.shelter_mg;
+    terms.eg += entry.eg + entry.shelter_eg;
     pawns = &entry;
   }
 
@@ -204,10 +218,7 @@ int evaluate_white(EvalCache* cache, EvalTrace* trace) {
     maps.by[side][KIND_KING] = board::attack_sets.king[board::first_square(men(side, board::KING))];
     for (int kind = 0; kind < KINDS; ++kind) maps.all[side] |= maps.by[side][kind];
   }
-  for (int side = 0; side < 2; ++side) {
-    king_shelter(side, terms);
-    threats(side, *pawns, maps, terms);
-  }
+  for (int side = 0; side < 2; ++side) threats(side, *pawns, maps, terms);
   evaluate_passed_pawns(*pawns, maps.all, terms);
   terms.add(W_TEMPO, board::turn == board::WHITE ? 0 : 1);
 

@@ -9,8 +9,8 @@
 
 namespace modern {
 
-// One remembered pawn structure: the terms that depend on the pawns alone, and the sets the
-// rest of the evaluation reads from them.
+// One remembered pawn structure: the terms that depend on the pawns alone, the sets the rest of
+// the evaluation reads from them, and the kings' shelter for the king squares last seen with them.
 struct PawnEntry {
   board::Key key;                // the pawn key it was worked out for; 0 for an empty entry
   board::SquareSet passed[2];    // the passed pawns of White, of Black
@@ -18,7 +18,12 @@ struct PawnEntry {
   board::SquareSet reach[2];     // the squares each side's pawns attack now or after advancing
   int32_t mg;                    // the pawn-structure terms, White's view, middlegame
   int32_t eg;                    // the same for the endgame
+  int16_t shelter_mg;            // shield, storm and open files of both kings, White's view, middlegame
+  int16_t shelter_eg;            // the same for the endgame
+  uint8_t kings[2];              // the squares (0..63) of the kings the shelter is for; equal: none yet
+  uint8_t unused[2];             // pads the record to a whole number of words
 };
+static_assert(sizeof(PawnEntry) == 72, "a pawn entry is nine words");
 
 constexpr int PAWN_ENTRIES = 1 << 13;  // the pawn table of one thread, a power of two
 
