@@ -24,7 +24,7 @@ constexpr int EVAL_LIMIT = 9000;
 // Driving a bare king to the edge and the other king to it, where the weights have no say.
 constexpr int MOP_UP_EDGE = 10;     // per step of the bare king from the centre
 constexpr int MOP_UP_KINGS = 4;     // per step the kings come closer
-constexpr int MOP_UP_MATERIAL = 5;  // the least piece material (knight 1 .. queen 4 phase units) that mates
+constexpr int MOP_UP_MATERIAL = 2;  // the least material phase that mates a bare king: a rook, or two minors
 
 // Steps from the centre of each square: 0 on d4, e4, d5, e5, 3 in the corners.
 constexpr int centre_distance(int sq) {

@@ -146,6 +146,16 @@ TEST_F(ModernEvaluate, EndingsWithoutMatingMaterialScoreNothing) {
   EXPECT_GT(score("4k3/8/8/8/8/8/8/R3K3 w - -"), 300);
 }
 
+TEST_F(ModernEvaluate, ABareKingIsDrivenToTheEdge) {
+  // The same material with the bare king in the centre and on the edge (Black's side is the
+  // mirror, which the symmetry test covers).
+  const std::pair<const char*, const char*> cases[] = {
+      {"8/8/8/3k4/8/8/8/R3K3 w - -", "3k4/8/8/8/8/8/8/R3K3 w - -"},
+      {"8/8/8/3k4/8/8/8/2B1KB2 w - -", "3k4/8/8/8/8/8/8/2B1KB2 w - -"},
+  };
+  for (const auto& [centre, edge] : cases) EXPECT_GT(score(edge), score(centre)) << edge;
+}
+
 TEST_F(ModernEvaluate, OppositeBishopsHalveTheEndgameEdge) {
   // The same pawn up with bishops of opposite and of the same colour.
   const int opposite = score("4k3/5p2/4b3/8/8/2B5/5PP1/4K3 w - -");
