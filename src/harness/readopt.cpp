@@ -189,11 +189,11 @@ void print_usage(const char* program_name) {
       "-t | --test {solve,see,eval,search,movegen,make} \n\tIn conjunction with file.\n"
       "--bench                      \t\tSome standard numbers\n"
       "--maxdepth <max_dep>         \t\tMax. full width search depth.\n"
-      "--style {classic,modern}     \t\tThe search that plays (classic by default).\n"
       "--time <seconds>         \t\ttime per move in seconds (e.g. 2.5)\n\n"
       "--nokiller                  \t\t Killers off.\n"
       "--transref <size>         \tmain size 2exp(size), 0 == off\n"
-      "(options may be abbreviated as long as uniquely identified)\n",
+      "(options may be abbreviated as long as uniquely identified)\n"
+      "--style {classic,modern}     \t\tThe search that plays (classic by default).\n",
       program_name);
 }
 

@@ -9,10 +9,6 @@ namespace modern {
 
 namespace {
 
-constexpr int32_t TABLE_MOVE_SCORE = 30000000;
-constexpr int32_t GOOD_CAPTURE_SCORE = 20000000;
-constexpr int32_t KILLER_SCORE = 10000000;  // first killer +2, second +1, counter move +0
-constexpr int32_t BAD_CAPTURE_SCORE = -20000000;
 constexpr int VICTIM_WEIGHT = 16;           // the victim counts before the attacker
 // The largest history bonus: a cut-off at depth d earns about d * d * HISTORY_DEPTH_WEIGHT.
 constexpr int HISTORY_DEPTH_WEIGHT = 16;
@@ -44,13 +40,7 @@ inline void nudge(int16_t& h, int bonus) {
 
 }  // namespace
 
-bool is_quiet(const move_entry& m) { return (m.captured | m.promotion) == 0; }
-
 void clear_ordering(Search& s) { std::memset(&s.ordering, 0, sizeof s.ordering); }
-
-int quiet_history(const Search& s, const move_entry& m) {
-  return s.ordering.history[board::colour_index(board::turn)][from64(m)][to64(m)];
-}
 
 int generate_scored(Search& s, int ply, move_entry* out, const move_entry& table_move, bool captures_only) {
   using namespace board;
@@ -93,8 +83,14 @@ void pick_best(move_entry* moves, int i, int end) {
   }
 }
 
-bool is_killer_or_counter(const move_entry& m) { return m.score >= KILLER_SCORE && m.score < GOOD_CAPTURE_SCORE; }
-bool is_bad_capture(const move_entry& m) { return m.score < BAD_CAPTURE_SCORE / 2; }
+void sort_moves(move_entry* moves, int first, int end) {
+  for (int i = first + 1; i < end; ++i) {
+    const move_entry m = moves[i];
+    int j = i;
+    for (; j > first && moves[j - 1].score < m.score; --j) moves[j] = moves[j - 1];
+    moves[j] = m;
+  }
+}
 
 void record_cutoff(Search& s, int ply, const move_entry& best, int depth, const move_entry* quiets, int quiet_count) {
   if (!is_quiet(best)) return;

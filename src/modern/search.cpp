@@ -104,6 +104,7 @@ inline bool enter(Search& s, move_entry& m, int p, const board::KingSafety& safe
     board::Undo_move(m, p);
     return false;
   }
+  table_prefetch(*s.table, board::ply_states[p + 1].hash_key);
   s.frames[p].current = m;
   s.frames[p + 1].plies_from_null = s.frames[p].plies_from_null + 1;
   ++ply;
@@ -207,7 +208,7 @@ int quiescence(Search& s, int alpha, int beta) {
   const KingSafety& safety = king_safety();
   move_entry best_move{};
   for (int i = 0; i < count; ++i) {
-    pick_best(moves, i, count);
+    next_move(moves, i, count);
     move_entry& m = moves[i];
     if (!checked) {
       // Losing captures and minor promotions wait for the full-width search; so does a capture
@@ -321,7 +322,7 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   move_entry best_move{};
   bool skip_quiets = false;
   for (int i = 0; i < count; ++i) {
-    pick_best(moves, i, count);
+    next_move(moves, i, count);
     move_entry& m = moves[i];
     const bool quiet = is_quiet(m);
     if (quiet && skip_quiets) continue;

@@ -2,7 +2,7 @@
 // depth (an entry of an older search gives way first) and one that always takes the newest.
 #include <cstring>
 
-#include "modern/modern.h"
+#include "modern/searchnode.h"
 
 namespace modern {
 
@@ -50,6 +50,10 @@ void table_attach(Table& t, void* room, size_t bytes) {
   t.count = count > (uint64_t(1) << 32) ? (uint64_t(1) << 32) : count;
   t.buckets = t.count ? reinterpret_cast<TableBucket*>(aligned) : nullptr;
   table_clear(t);
+}
+
+void table_prefetch(const Table& t, Key key) {
+  if (t.buckets) __builtin_prefetch(&bucket_of(t, key));
 }
 
 void table_clear(Table& t) {
