@@ -320,12 +320,10 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   int legal = 0, quiet_count = 0;
   int best = -INFINITE_SCORE;
   move_entry best_move{};
-  bool skip_quiets = false;
   for (int i = 0; i < count; ++i) {
     next_move(moves, i, count);
     move_entry& m = moves[i];
     const bool quiet = is_quiet(m);
-    if (quiet && skip_quiets) continue;
     const int history = quiet ? quiet_history(s, m) : 0;
     const int lmr_depth = max_of(0, depth - 1 - reduction(depth, legal + 1));
     const bool may_prune = !root && best > -MATE_BOUND;
@@ -337,10 +335,9 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
     if (!enter(s, m, p, safety)) continue;
     const bool gives_check = in_check();
     if (may_prune && quiet && !gives_check) {
-      // Late move pruning: late quiet moves at shallow depth are cut off altogether.
+      // Late move pruning: late quiet moves at shallow depth are not searched, checks aside.
       if (depth <= LMP_DEPTH && legal >= lmp_count(depth, improving)) {
         leave(m);
-        skip_quiets = true;
         continue;
       }
       // Futility: a quiet move will not lift a position this far below alpha.
