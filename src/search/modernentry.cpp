@@ -66,20 +66,27 @@ void timed_limits(modern::Limits& l, int64_t start_ms) {
   l.soft_ms = budget < hard ? budget : hard;
 }
 
+// The counters the shell reads while the search runs (the analysis status line).
+void publish_counts(const modern::Search& s) {
+  search_stats.search_nodes = s.counters.nodes;
+  search_stats.quies_nodes = s.counters.qnodes;
+  search_stats.moves_looked_at = unsigned(s.counters.nodes + s.counters.qnodes);
+  eval::eval_stats.eval_count = s.counters.evals;
+  depths_completed = s.depths_completed;
+}
+
 void publish(const modern::Search& s) {
   const int most = s.root_pv_length < PV_ROWS - 1 ? s.root_pv_length : PV_ROWS - 1;
   for (int i = 0; i < most; ++i) pv[0][i] = s.root_pv[i];
   pv[0][most] = move_entry{};
   if (s.best.move) root_move_found = true;
-  search_stats.search_nodes = s.counters.nodes;
-  search_stats.quies_nodes = s.counters.qnodes;
-  eval::eval_stats.eval_count = s.counters.evals;
-  depths_completed = s.depths_completed;
+  publish_counts(s);
   style_report.seldepth = s.counters.seldepth;
   style_report.hashfull = modern::table_fullness(the_table);
 }
 
 bool poll(modern::Limits& limits) {
+  publish_counts(the_search);
   const int before = frame::search_state;
   input_hook();
   // The opponent played the expected move: the search goes on under the engine's clock.
@@ -105,7 +112,13 @@ void report(const modern::Search& s, int depth, int kind, int score) {
   print_thinking(stdout, depth, kind, score, elapsed());
 }
 
-void root_move(int depth, const move_entry& move, int number) { root_move_begins(depth, move, number, 0); }
+// The analysis status reads the root's move from the move stack: Modern keeps its moves in its
+// own records, so the move goes into the stack's last entry, which no list reaches.
+constexpr int ROOT_MOVE_INDEX = board::MOVE_STACK_SIZE - 1;
+void root_move(int depth, const move_entry& move, int number) {
+  board::move_stack[ROOT_MOVE_INDEX] = move;
+  root_move_begins(depth, move, number, ROOT_MOVE_INDEX);
+}
 
 
 bool next_depth(int depth) { return !iteration_hook || iteration_hook(depth); }
