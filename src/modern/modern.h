@@ -164,7 +164,7 @@ struct Search {
   move_entry root_pv[MAX_PLY + 1];  // the line reported, ended by a zero move
   int root_pv_length;
   int root_legal_moves;        // legal moves of the root position
-  bool settled;                // the move is settled (one legal move, or a mate within the depth searched)
+  bool settled;                // the move is settled (one legal move, or a mate within half the depth searched)
   int null_min_ply;            // while verifying a null move: no null move for null_side above this ply
   int null_side;               // the side whose null moves the verification bars
 };

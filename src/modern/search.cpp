@@ -327,21 +327,21 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
     const int history = quiet ? quiet_history(s, m) : 0;
     const int lmr_depth = max_of(0, depth - 1 - reduction(depth, legal + 1));
     const bool may_prune = !root && best > -MATE_BOUND;
-    // Moves that lose material by exchange, at shallow depth.
-    if (may_prune && lmr_depth <= FUTILITY_DEPTH) {
+    // Moves that lose material by exchange, at shallow depth, are not searched unless they check.
+    bool loses_material = false;
+    if (may_prune && lmr_depth <= FUTILITY_DEPTH && (quiet || is_bad_capture(m))) {
       const int margin = quiet ? -SEE_QUIET_MARGIN * lmr_depth * lmr_depth : -SEE_CAPTURE_MARGIN * depth;
-      if ((quiet || is_bad_capture(m)) && see(turn, m) < margin) continue;
+      loses_material = see(turn, m) < margin;
     }
     if (!enter(s, m, p, safety)) continue;
     const bool gives_check = in_check();
-    if (may_prune && quiet && !gives_check) {
-      // Late move pruning: late quiet moves at shallow depth are not searched, checks aside.
-      if (depth <= LMP_DEPTH && legal >= lmp_count(depth, improving)) {
-        leave(m);
-        continue;
-      }
+    if (may_prune && !gives_check) {
+      // Late move pruning: late quiet moves at shallow depth are not searched.
+      const bool late = quiet && depth <= LMP_DEPTH && legal >= lmp_count(depth, improving);
       // Futility: a quiet move will not lift a position this far below alpha.
-      if (!checked && lmr_depth <= FUTILITY_DEPTH && f.static_eval + FUTILITY_BASE + FUTILITY_STEP * lmr_depth <= alpha) {
+      const bool futile = quiet && !checked && lmr_depth <= FUTILITY_DEPTH &&
+                          f.static_eval + FUTILITY_BASE + FUTILITY_STEP * lmr_depth <= alpha;
+      if (loses_material || late || futile) {
         leave(m);
         continue;
       }

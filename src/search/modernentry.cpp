@@ -23,7 +23,7 @@ constexpr int64_t MS_PER_CS = 10;
 // never more than 1/CLOCK_SHARE of the clock left (nor past a deadline the budget policy set lower).
 constexpr int64_t HARD_FACTOR = 4;
 constexpr int64_t CLOCK_SHARE = 4;
-constexpr int64_t NO_LIMIT_MS = int64_t(1) << 50;
+constexpr int64_t NO_LIMIT_MS = int64_t(1) << 50;  // beyond any search
 
 modern::Search the_search;      // the one Modern search thread's state
 modern::Table the_table;        // its view of the main table's memory
@@ -51,8 +51,10 @@ void timed_limits(modern::Limits& l, int64_t start_ms) {
   l.start_ms = start_ms;
   // The deadline the budget policy set: the whole of a fixed time per move.
   const int64_t deadline = int64_t(uint32_t(t.deadline)) * MS_PER_CS - start_ms;
+  // A fixed time per move is the time to think: no soft stop before it.
   if (t.clock_mode == 0) {
-    l.soft_ms = l.hard_ms = deadline > 0 ? deadline : 0;
+    l.hard_ms = deadline > 0 ? deadline : 0;
+    l.soft_ms = NO_LIMIT_MS;
     return;
   }
   const int64_t budget = int64_t(t.allocated) * MS_PER_CS;
