@@ -331,7 +331,10 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
     bool loses_material = false;
     if (may_prune && lmr_depth <= FUTILITY_DEPTH && (quiet || is_bad_capture(m))) {
       const int margin = quiet ? -SEE_QUIET_MARGIN * lmr_depth * lmr_depth : -SEE_CAPTURE_MARGIN * depth;
-      loses_material = see(turn, m) < margin;
+      // A quiet move to a square the opponent does not attack loses nothing: no exchange to count.
+      const int to = move_to(m.move);
+      const bool contested = !quiet || attacked_without(other_colour(turn), to, square_bit(move_from(m.move)));
+      loses_material = contested && see(turn, m) < margin;
     }
     if (!enter(s, m, p, safety)) continue;
     const bool gives_check = in_check();

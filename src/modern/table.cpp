@@ -71,7 +71,7 @@ bool table_probe(const Table& t, Key key, int ply, Probe& out) {
   for (TableEntry& e : b.entry) {
     if (e.check != check || (e.bound & BOUND_BITS) == BOUND_NONE) continue;
     // Found: the entry belongs to this search again, so that replacement keeps it.
-    e.bound = uint8_t(t.generation | (e.bound & BOUND_BITS));
+    if ((e.bound & ~BOUND_BITS) != t.generation) e.bound = uint8_t(t.generation | (e.bound & BOUND_BITS));
     out.hit = true;
     out.move = move_entry{};
     out.move.move = e.move;
