@@ -38,7 +38,36 @@ inline void nudge(int16_t& h, int bonus) {
   h = int16_t(h + bonus - h * abs_bonus / HISTORY_MAX);
 }
 
+// The continuation row of the move `back` plies above `ply`: scores by [type][to] of what follows it.
+const int16_t* continuation_row(const Search& s, int ply, int back) {
+  if (ply < back) return nullptr;
+  const PlyFrame& f = s.frames[ply - back];
+  if (!f.current.move) return nullptr;  // a null move has no follow-up worth learning
+  return &s.ordering.continuation[f.moved_type][to64(f.current)][0][0];
+}
+int16_t* continuation_row(Search& s, int ply, int back) {
+  return const_cast<int16_t*>(continuation_row(static_cast<const Search&>(s), ply, back));
+}
+
+inline int type_index(const move_entry& m) {
+  return (board::code_at(board::move_from(m.move)) & board::CODE_TYPE) * 64 + to64(m);
+}
+
+// The quiet score: the move's own history and the continuation histories of the two moves before it.
+int combined_history(const Search& s, const int16_t* one, const int16_t* two, const move_entry& m) {
+  const int side = board::colour_index(board::turn);
+  int h = s.ordering.history[side][from64(m)][to64(m)];
+  const int at = type_index(m);
+  if (one) h += one[at];
+  if (two) h += two[at];
+  return h;
+}
+
 }  // namespace
+
+int quiet_history(const Search& s, int ply, const move_entry& m) {
+  return combined_history(s, continuation_row(s, ply, 1), continuation_row(s, ply, 2), m);
+}
 
 void clear_ordering(Search& s) { std::memset(&s.ordering, 0, sizeof s.ordering); }
 
@@ -49,6 +78,8 @@ int generate_scored(Search& s, int ply, move_entry* out, const move_entry& table
   clear_moves(0, end);
   const int side = colour_index(turn);
   const uint32_t* killers = s.ordering.killers[ply];
+  const int16_t* one = continuation_row(s, ply, 1);
+  const int16_t* two = continuation_row(s, ply, 2);
   uint32_t counter = 0;
   if (ply > 0 && s.frames[ply - 1].current.move) {
     const move_entry& last = s.frames[ply - 1].current;
@@ -67,7 +98,7 @@ int generate_scored(Search& s, int ply, move_entry* out, const move_entry& table
     else if (m.move == counter)
       m.score = KILLER_SCORE;
     else
-      m.score = s.ordering.history[side][from64(m)][to64(m)];
+      m.score = combined_history(s, one, two, m);
   }
   return end;
 }
@@ -106,10 +137,18 @@ void record_cutoff(Search& s, int ply, const move_entry& best, int depth, const 
   }
   const int raw = depth * depth * HISTORY_DEPTH_WEIGHT;
   const int bonus = raw > HISTORY_BONUS_MAX ? HISTORY_BONUS_MAX : raw;
-  nudge(s.ordering.history[side][from64(best)][to64(best)], bonus);
+  int16_t* one = continuation_row(s, ply, 1);
+  int16_t* two = continuation_row(s, ply, 2);
+  auto learn = [&](const move_entry& m, int amount) {
+    nudge(s.ordering.history[side][from64(m)][to64(m)], amount);
+    const int at = type_index(m);
+    if (one) nudge(one[at], amount);
+    if (two) nudge(two[at], amount);
+  };
+  learn(best, bonus);
   // The quiet moves tried before it failed here: they lose what it gains.
   for (int i = 0; i < quiet_count; ++i)
-    if (quiets[i].move != best.move) nudge(s.ordering.history[side][from64(quiets[i])][to64(quiets[i])], -bonus);
+    if (quiets[i].move != best.move) learn(quiets[i], -bonus);
 }
 
 }  // namespace modern

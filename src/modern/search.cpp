@@ -34,7 +34,7 @@ constexpr int FUTILITY_STEP = 100;           // per ply of reduced depth
 constexpr int SEE_QUIET_MARGIN = 25;         // times the reduced depth squared
 constexpr int SEE_CAPTURE_MARGIN = 100;      // times the depth
 constexpr int LMR_MIN_DEPTH = 3;
-constexpr int LMR_HISTORY_DIVISOR = 6000;    // a ply less reduction per this much history
+constexpr int LMR_HISTORY_DIVISOR = 12000;   // a ply less reduction per this much history (three tables)
 constexpr int DELTA_MARGIN = 200;            // quiescence: a capture must bring alpha within reach
 
 // Late move reductions by depth and move number: 0.75 + ln(depth) ln(number) / 2.25.
@@ -100,12 +100,14 @@ bool is_draw(const Search& s, int p) {
 
 // The move `m` is made from ply p: the line goes one ply down.
 inline bool enter(Search& s, move_entry& m, int p, const board::KingSafety& safety) {
+  const int type = board::code_at(board::move_from(m.move)) & board::CODE_TYPE;
   if (!board::make_move(m, p, safety)) {
     board::Undo_move(m, p);
     return false;
   }
   table_prefetch(*s.table, board::ply_states[p + 1].hash_key);
   s.frames[p].current = m;
+  s.frames[p].moved_type = type;
   s.frames[p + 1].plies_from_null = s.frames[p].plies_from_null + 1;
   ++ply;
   turn = board::other_colour(turn);
@@ -324,7 +326,7 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
     next_move(moves, i, count);
     move_entry& m = moves[i];
     const bool quiet = is_quiet(m);
-    const int history = quiet ? quiet_history(s, m) : 0;
+    const int history = quiet ? quiet_history(s, p, m) : 0;
     const int lmr_depth = max_of(0, depth - 1 - reduction(depth, legal + 1));
     const bool may_prune = !root && best > -MATE_BOUND;
     // Moves that lose material by exchange, at shallow depth, are not searched unless they check.

@@ -37,11 +37,8 @@ constexpr int32_t BAD_CAPTURE_SCORE = -20000000;
 // By the ordering score a move was given: a killer or the counter move; a losing capture.
 inline bool is_killer_or_counter(const move_entry& m) { return m.score >= KILLER_SCORE && m.score < GOOD_CAPTURE_SCORE; }
 inline bool is_bad_capture(const move_entry& m) { return m.score < BAD_CAPTURE_SCORE / 2; }
-// The history of a quiet move of the side to move.
-inline int quiet_history(const Search& s, const move_entry& m) {
-  return s.ordering.history[board::colour_index(board::turn)][board::square64(board::move_from(m.move))]
-                           [board::square64(board::move_to(m.move))];
-}
+// The history of a quiet move of the side to move at `ply`, with its continuation histories.
+int quiet_history(const Search& s, int ply, const move_entry& m);
 // Starts fetching the bucket of a position about to be searched.
 void table_prefetch(const Table& t, Key key);
 
