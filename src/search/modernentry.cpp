@@ -22,9 +22,11 @@ static_assert(modern::REPORT_NEW_BEST == LINE_NEW_BEST && modern::REPORT_ITERATI
 static_assert(sizeof(modern::Search) < (size_t(16) << 20), "Modern's state fits the room beside the table");
 
 constexpr int64_t MS_PER_CS = 10;
-// Under a time control the soft limit is the budget and the hard limit HARD_FACTOR budgets,
-// never more than 1/CLOCK_SHARE of the clock left (nor past a deadline the budget policy set lower).
-constexpr int64_t HARD_FACTOR = 4;
+// Under a time control the soft limit is SOFT_PERCENT of the budget (Modern stops early when its
+// move is stable, so it may aim higher) and the hard limit HARD_FACTOR budgets, never more than
+// 1/CLOCK_SHARE of the clock left (nor past a deadline the budget policy set lower).
+constexpr int64_t SOFT_PERCENT = 150;
+constexpr int64_t HARD_FACTOR = 5;
 constexpr int64_t CLOCK_SHARE = 4;
 constexpr int64_t NO_LIMIT_MS = int64_t(1) << 50;  // beyond any search
 
@@ -68,7 +70,8 @@ void timed_limits(modern::Limits& l, int64_t start_ms) {
   if (deadline < budget && hard > deadline) hard = deadline;
   if (hard < 0) hard = 0;
   l.hard_ms = hard;
-  l.soft_ms = budget < hard ? budget : hard;
+  const int64_t soft = budget * SOFT_PERCENT / 100;
+  l.soft_ms = soft < hard ? soft : hard;
 }
 
 // The counters the shell reads while the search runs (the analysis status line).
