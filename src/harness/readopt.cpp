@@ -216,7 +216,8 @@ void print_usage(const char* program_name) {
       "--time <seconds>         \t\ttime per move in seconds (e.g. 2.5)\n\n"
       "--nokiller                  \t\t Killers off.\n"
       "--transref <size>         \tmain size 2exp(size), 0 == off\n"
-      "(options may be abbreviated as long as uniquely identified)\n",
+      "(options may be abbreviated as long as uniquely identified)\n"
+      "--style {classic,modern}     \t\tThe search that plays (classic by default).\n",
       program_name);
   // The later options follow the usage text of the first ones, which stays as it was.
   std::printf(

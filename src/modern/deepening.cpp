@@ -128,7 +128,8 @@ int iterate(Search& s, const Limits& limits) {
     s.best_score = v;
     ++s.depths_completed;
     if (s.hooks.report) s.hooks.report(s, d, REPORT_ITERATION, v);
-    s.settled = s.root_legal_moves == 1 || mate_within(v, d);
+    // Reductions may hide a shorter mate: the depth must be twice the mate's length to settle it.
+    s.settled = s.root_legal_moves == 1 || mate_within(v, d / 2);
     if (limits.settle && limits.timed && s.settled) break;
 
     if (limits.timed) {

@@ -119,8 +119,11 @@ struct Hooks {
 
 // Move ordering memory, kept from search to search of a game.
 constexpr int HISTORY_MAX = 16384;
+// What a quiet move scored after another move: [type][to] of the earlier move, [type][to] of this one.
+using ContinuationTable = int16_t[7][64][7][64];
 struct Ordering {
   int16_t history[2][64][64];       // [side][from][to] of quiet moves, by the gravity formula
+  ContinuationTable continuation;   // quiet moves after the move one ply and two plies before them
   uint32_t counter[2][64][64];      // [side][from][to] of the opponent's last move: the quiet reply that refuted it
   uint32_t killers[MAX_PLY + 2][2]; // two quiet moves per ply that caused cut-offs
 };
@@ -132,6 +135,7 @@ struct PlyFrame {
   move_entry pv[MAX_PLY + 1];   // principal variation from this ply, ended by a zero move
   int pv_length;
   move_entry current;           // the move being searched from this ply (move 0: a null move)
+  int moved_type;               // the type of the man that makes `current`
   int static_eval;              // static evaluation here, or NO_EVAL in check
   int plies_from_null;          // plies since the last null move of the line (a repetition cannot span one)
 };
@@ -164,7 +168,7 @@ struct Search {
   move_entry root_pv[MAX_PLY + 1];  // the line reported, ended by a zero move
   int root_pv_length;
   int root_legal_moves;        // legal moves of the root position
-  bool settled;                // the move is settled (one legal move, or a mate within the depth searched)
+  bool settled;                // the move is settled (one legal move, or a mate within half the depth searched)
   int null_min_ply;            // while verifying a null move: no null move for null_side above this ply
   int null_side;               // the side whose null moves the verification bars
 };

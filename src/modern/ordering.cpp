@@ -9,10 +9,6 @@ namespace modern {
 
 namespace {
 
-constexpr int32_t TABLE_MOVE_SCORE = 30000000;
-constexpr int32_t GOOD_CAPTURE_SCORE = 20000000;
-constexpr int32_t KILLER_SCORE = 10000000;  // first killer +2, second +1, counter move +0
-constexpr int32_t BAD_CAPTURE_SCORE = -20000000;
 constexpr int VICTIM_WEIGHT = 16;           // the victim counts before the attacker
 // The largest history bonus: a cut-off at depth d earns about d * d * HISTORY_DEPTH_WEIGHT.
 constexpr int HISTORY_DEPTH_WEIGHT = 16;
@@ -42,15 +38,38 @@ inline void nudge(int16_t& h, int bonus) {
   h = int16_t(h + bonus - h * abs_bonus / HISTORY_MAX);
 }
 
+// The continuation row of the move `back` plies above `ply`: scores by [type][to] of what follows it.
+const int16_t* continuation_row(const Search& s, int ply, int back) {
+  if (ply < back) return nullptr;
+  const PlyFrame& f = s.frames[ply - back];
+  if (!f.current.move) return nullptr;  // a null move has no follow-up worth learning
+  return &s.ordering.continuation[f.moved_type][to64(f.current)][0][0];
+}
+int16_t* continuation_row(Search& s, int ply, int back) {
+  return const_cast<int16_t*>(continuation_row(static_cast<const Search&>(s), ply, back));
+}
+
+inline int type_index(const move_entry& m) {
+  return (board::code_at(board::move_from(m.move)) & board::CODE_TYPE) * 64 + to64(m);
+}
+
+// The quiet score: the move's own history and the continuation histories of the two moves before it.
+int combined_history(const Search& s, const int16_t* one, const int16_t* two, const move_entry& m) {
+  const int side = board::colour_index(board::turn);
+  int h = s.ordering.history[side][from64(m)][to64(m)];
+  const int at = type_index(m);
+  if (one) h += one[at];
+  if (two) h += two[at];
+  return h;
+}
+
 }  // namespace
 
-bool is_quiet(const move_entry& m) { return (m.captured | m.promotion) == 0; }
+int quiet_history(const Search& s, int ply, const move_entry& m) {
+  return combined_history(s, continuation_row(s, ply, 1), continuation_row(s, ply, 2), m);
+}
 
 void clear_ordering(Search& s) { std::memset(&s.ordering, 0, sizeof s.ordering); }
-
-int quiet_history(const Search& s, const move_entry& m) {
-  return s.ordering.history[board::colour_index(board::turn)][from64(m)][to64(m)];
-}
 
 int generate_scored(Search& s, int ply, move_entry* out, const move_entry& table_move, bool captures_only) {
   using namespace board;
@@ -59,6 +78,8 @@ int generate_scored(Search& s, int ply, move_entry* out, const move_entry& table
   clear_moves(0, end);
   const int side = colour_index(turn);
   const uint32_t* killers = s.ordering.killers[ply];
+  const int16_t* one = continuation_row(s, ply, 1);
+  const int16_t* two = continuation_row(s, ply, 2);
   uint32_t counter = 0;
   if (ply > 0 && s.frames[ply - 1].current.move) {
     const move_entry& last = s.frames[ply - 1].current;
@@ -77,7 +98,7 @@ int generate_scored(Search& s, int ply, move_entry* out, const move_entry& table
     else if (m.move == counter)
       m.score = KILLER_SCORE;
     else
-      m.score = s.ordering.history[side][from64(m)][to64(m)];
+      m.score = combined_history(s, one, two, m);
   }
   return end;
 }
@@ -93,8 +114,14 @@ void pick_best(move_entry* moves, int i, int end) {
   }
 }
 
-bool is_killer_or_counter(const move_entry& m) { return m.score >= KILLER_SCORE && m.score < GOOD_CAPTURE_SCORE; }
-bool is_bad_capture(const move_entry& m) { return m.score < BAD_CAPTURE_SCORE / 2; }
+void sort_moves(move_entry* moves, int first, int end) {
+  for (int i = first + 1; i < end; ++i) {
+    const move_entry m = moves[i];
+    int j = i;
+    for (; j > first && moves[j - 1].score < m.score; --j) moves[j] = moves[j - 1];
+    moves[j] = m;
+  }
+}
 
 void record_cutoff(Search& s, int ply, const move_entry& best, int depth, const move_entry* quiets, int quiet_count) {
   if (!is_quiet(best)) return;
@@ -110,10 +137,18 @@ void record_cutoff(Search& s, int ply, const move_entry& best, int depth, const 
   }
   const int raw = depth * depth * HISTORY_DEPTH_WEIGHT;
   const int bonus = raw > HISTORY_BONUS_MAX ? HISTORY_BONUS_MAX : raw;
-  nudge(s.ordering.history[side][from64(best)][to64(best)], bonus);
+  int16_t* one = continuation_row(s, ply, 1);
+  int16_t* two = continuation_row(s, ply, 2);
+  auto learn = [&](const move_entry& m, int amount) {
+    nudge(s.ordering.history[side][from64(m)][to64(m)], amount);
+    const int at = type_index(m);
+    if (one) nudge(one[at], amount);
+    if (two) nudge(two[at], amount);
+  };
+  learn(best, bonus);
   // The quiet moves tried before it failed here: they lose what it gains.
   for (int i = 0; i < quiet_count; ++i)
-    if (quiets[i].move != best.move) nudge(s.ordering.history[side][from64(quiets[i])][to64(quiets[i])], -bonus);
+    if (quiets[i].move != best.move) learn(quiets[i], -bonus);
 }
 
 }  // namespace modern

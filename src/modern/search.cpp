@@ -34,7 +34,7 @@ constexpr int FUTILITY_STEP = 100;           // per ply of reduced depth
 constexpr int SEE_QUIET_MARGIN = 25;         // times the reduced depth squared
 constexpr int SEE_CAPTURE_MARGIN = 100;      // times the depth
 constexpr int LMR_MIN_DEPTH = 3;
-constexpr int LMR_HISTORY_DIVISOR = 6000;    // a ply less reduction per this much history
+constexpr int LMR_HISTORY_DIVISOR = 12000;   // a ply less reduction per this much history (three tables)
 constexpr int DELTA_MARGIN = 200;            // quiescence: a capture must bring alpha within reach
 
 // Late move reductions by depth and move number: 0.75 + ln(depth) ln(number) / 2.25.
@@ -100,11 +100,14 @@ bool is_draw(const Search& s, int p) {
 
 // The move `m` is made from ply p: the line goes one ply down.
 inline bool enter(Search& s, move_entry& m, int p, const board::KingSafety& safety) {
+  const int type = board::code_at(board::move_from(m.move)) & board::CODE_TYPE;
   if (!board::make_move(m, p, safety)) {
     board::Undo_move(m, p);
     return false;
   }
+  table_prefetch(*s.table, board::ply_states[p + 1].hash_key);
   s.frames[p].current = m;
+  s.frames[p].moved_type = type;
   s.frames[p + 1].plies_from_null = s.frames[p].plies_from_null + 1;
   ++ply;
   turn = board::other_colour(turn);
@@ -207,7 +210,7 @@ int quiescence(Search& s, int alpha, int beta) {
   const KingSafety& safety = king_safety();
   move_entry best_move{};
   for (int i = 0; i < count; ++i) {
-    pick_best(moves, i, count);
+    next_move(moves, i, count);
     move_entry& m = moves[i];
     if (!checked) {
       // Losing captures and minor promotions wait for the full-width search; so does a capture
@@ -319,31 +322,31 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   int legal = 0, quiet_count = 0;
   int best = -INFINITE_SCORE;
   move_entry best_move{};
-  bool skip_quiets = false;
   for (int i = 0; i < count; ++i) {
-    pick_best(moves, i, count);
+    next_move(moves, i, count);
     move_entry& m = moves[i];
     const bool quiet = is_quiet(m);
-    if (quiet && skip_quiets) continue;
-    const int history = quiet ? quiet_history(s, m) : 0;
+    const int history = quiet ? quiet_history(s, p, m) : 0;
     const int lmr_depth = max_of(0, depth - 1 - reduction(depth, legal + 1));
     const bool may_prune = !root && best > -MATE_BOUND;
-    // Moves that lose material by exchange, at shallow depth.
-    if (may_prune && lmr_depth <= FUTILITY_DEPTH) {
+    // Moves that lose material by exchange, at shallow depth, are not searched unless they check.
+    bool loses_material = false;
+    if (may_prune && lmr_depth <= FUTILITY_DEPTH && (quiet || is_bad_capture(m))) {
       const int margin = quiet ? -SEE_QUIET_MARGIN * lmr_depth * lmr_depth : -SEE_CAPTURE_MARGIN * depth;
-      if ((quiet || is_bad_capture(m)) && see(turn, m) < margin) continue;
+      // A quiet move to a square the opponent does not attack loses nothing: no exchange to count.
+      const int to = move_to(m.move);
+      const bool contested = !quiet || attacked_without(other_colour(turn), to, square_bit(move_from(m.move)));
+      loses_material = contested && see(turn, m) < margin;
     }
     if (!enter(s, m, p, safety)) continue;
     const bool gives_check = in_check();
-    if (may_prune && quiet && !gives_check) {
-      // Late move pruning: late quiet moves at shallow depth are cut off altogether.
-      if (depth <= LMP_DEPTH && legal >= lmp_count(depth, improving)) {
-        leave(m);
-        skip_quiets = true;
-        continue;
-      }
+    if (may_prune && !gives_check) {
+      // Late move pruning: late quiet moves at shallow depth are not searched.
+      const bool late = quiet && depth <= LMP_DEPTH && legal >= lmp_count(depth, improving);
       // Futility: a quiet move will not lift a position this far below alpha.
-      if (!checked && lmr_depth <= FUTILITY_DEPTH && f.static_eval + FUTILITY_BASE + FUTILITY_STEP * lmr_depth <= alpha) {
+      const bool futile = quiet && !checked && lmr_depth <= FUTILITY_DEPTH &&
+                          f.static_eval + FUTILITY_BASE + FUTILITY_STEP * lmr_depth <= alpha;
+      if (loses_material || late || futile) {
         leave(m);
         continue;
       }

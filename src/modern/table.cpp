@@ -2,7 +2,7 @@
 // depth (an entry of an older search gives way first) and one that always takes the newest.
 #include <cstring>
 
-#include "modern/modern.h"
+#include "modern/searchnode.h"
 
 namespace modern {
 
@@ -52,6 +52,10 @@ void table_attach(Table& t, void* room, size_t bytes) {
   table_clear(t);
 }
 
+void table_prefetch(const Table& t, Key key) {
+  if (t.buckets) __builtin_prefetch(&bucket_of(t, key));
+}
+
 void table_clear(Table& t) {
   if (t.buckets) std::memset(static_cast<void*>(t.buckets), 0, t.count * sizeof(TableBucket));
   t.generation = 0;
@@ -67,7 +71,7 @@ bool table_probe(const Table& t, Key key, int ply, Probe& out) {
   for (TableEntry& e : b.entry) {
     if (e.check != check || (e.bound & BOUND_BITS) == BOUND_NONE) continue;
     // Found: the entry belongs to this search again, so that replacement keeps it.
-    e.bound = uint8_t(t.generation | (e.bound & BOUND_BITS));
+    if ((e.bound & ~BOUND_BITS) != t.generation) e.bound = uint8_t(t.generation | (e.bound & BOUND_BITS));
     out.hit = true;
     out.move = move_entry{};
     out.move.move = e.move;

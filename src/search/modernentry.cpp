@@ -18,12 +18,17 @@ static_assert(modern::REPORT_NEW_BEST == LINE_NEW_BEST && modern::REPORT_ITERATI
                   modern::REPORT_FINAL == LINE_FINAL,
               "the reports are the thinking-line kinds");
 
+// Memory within the table's size plus 16 MB: Modern's own state is the plus.
+static_assert(sizeof(modern::Search) < (size_t(16) << 20), "Modern's state fits the room beside the table");
+
 constexpr int64_t MS_PER_CS = 10;
-// Under a time control the soft limit is the budget and the hard limit HARD_FACTOR budgets,
-// never more than 1/CLOCK_SHARE of the clock left (nor past a deadline the budget policy set lower).
-constexpr int64_t HARD_FACTOR = 4;
+// Under a time control the soft limit is SOFT_PERCENT of the budget (Modern stops early when its
+// move is stable, so it may aim higher) and the hard limit HARD_FACTOR budgets, never more than
+// 1/CLOCK_SHARE of the clock left (nor past a deadline the budget policy set lower).
+constexpr int64_t SOFT_PERCENT = 150;
+constexpr int64_t HARD_FACTOR = 5;
 constexpr int64_t CLOCK_SHARE = 4;
-constexpr int64_t NO_LIMIT_MS = int64_t(1) << 50;
+constexpr int64_t NO_LIMIT_MS = int64_t(1) << 50;  // beyond any search
 
 modern::Search the_search;      // the one Modern search thread's state
 modern::Table the_table;        // its view of the main table's memory
@@ -51,8 +56,10 @@ void timed_limits(modern::Limits& l, int64_t start_ms) {
   l.start_ms = start_ms;
   // The deadline the budget policy set: the whole of a fixed time per move.
   const int64_t deadline = int64_t(uint32_t(t.deadline)) * MS_PER_CS - start_ms;
+  // A fixed time per move is the time to think: no soft stop before it.
   if (t.clock_mode == 0) {
-    l.soft_ms = l.hard_ms = deadline > 0 ? deadline : 0;
+    l.hard_ms = deadline > 0 ? deadline : 0;
+    l.soft_ms = NO_LIMIT_MS;
     return;
   }
   const int64_t budget = int64_t(t.allocated) * MS_PER_CS;
@@ -63,7 +70,17 @@ void timed_limits(modern::Limits& l, int64_t start_ms) {
   if (deadline < budget && hard > deadline) hard = deadline;
   if (hard < 0) hard = 0;
   l.hard_ms = hard;
-  l.soft_ms = budget < hard ? budget : hard;
+  const int64_t soft = budget * SOFT_PERCENT / 100;
+  l.soft_ms = soft < hard ? soft : hard;
+}
+
+// The counters the shell reads while the search runs (the analysis status line).
+void publish_counts(const modern::Search& s) {
+  search_stats.search_nodes = s.counters.nodes;
+  search_stats.quies_nodes = s.counters.qnodes;
+  search_stats.moves_looked_at = unsigned(s.counters.nodes + s.counters.qnodes);
+  eval::eval_stats.eval_count = s.counters.evals;
+  depths_completed = s.depths_completed;
 }
 
 void publish(const modern::Search& s) {
@@ -71,15 +88,13 @@ void publish(const modern::Search& s) {
   for (int i = 0; i < most; ++i) pv[0][i] = s.root_pv[i];
   pv[0][most] = move_entry{};
   if (s.best.move) root_move_found = true;
-  search_stats.search_nodes = s.counters.nodes;
-  search_stats.quies_nodes = s.counters.qnodes;
-  eval::eval_stats.eval_count = s.counters.evals;
-  depths_completed = s.depths_completed;
+  publish_counts(s);
   style_report.seldepth = s.counters.seldepth;
   style_report.hashfull = modern::table_fullness(the_table);
 }
 
 bool poll(modern::Limits& limits) {
+  publish_counts(the_search);
   const int before = frame::search_state;
   input_hook();
   // The opponent played the expected move: the search goes on under the engine's clock.
@@ -105,7 +120,13 @@ void report(const modern::Search& s, int depth, int kind, int score) {
   print_thinking(stdout, depth, kind, score, elapsed());
 }
 
-void root_move(int depth, const move_entry& move, int number) { root_move_begins(depth, move, number, 0); }
+// The analysis status reads the root's move from the move stack: Modern keeps its moves in its
+// own records, so the move goes into the stack's last entry, which no list reaches.
+constexpr int ROOT_MOVE_INDEX = board::MOVE_STACK_SIZE - 1;
+void root_move(int depth, const move_entry& move, int number) {
+  board::move_stack[ROOT_MOVE_INDEX] = move;
+  root_move_begins(depth, move, number, ROOT_MOVE_INDEX);
+}
 
 
 bool next_depth(int depth) { return !iteration_hook || iteration_hook(depth); }

@@ -111,7 +111,7 @@ int hashfull() {
   return int(used * 1000 / n);
 }
 
-// The UCI form: "info depth D score cp S|mate M [lowerbound|upperbound] nodes N nps X time T
+// The UCI form: "info depth D [seldepth S] score cp S|mate M [lowerbound|upperbound] nodes N nps X time T
 // [hashfull H] pv ...", the score from the side to move, mates in moves (negative: mated), the
 // pv as far as its moves are legal, promotions with their letter.
 void uci_line(FILE* stream, int depth, int kind, int score, double seconds) {
