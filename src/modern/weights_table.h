@@ -1,5 +1,5 @@
 // Modern's weight table, {middlegame, endgame} in centipawns, in the order of weights.h.
-// Written by the tuner (make tune): 560430 positions, held-out error 0.12875 before, 0.12222 after.
+// Written by the tuner (make tune): 560289 positions, held-out error 0.12895 before, 0.12240 after.
 #pragma once
 
 #include "modern/weights.h"

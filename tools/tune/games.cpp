@@ -135,6 +135,7 @@ ReadCounts read_games(const char* path, Samples& samples) {
     if (word[0] == '[') {
       if (in_moves) {  // a game without a closing result
         in_moves = false;
+        dead = false;
         result = -1;
       }
       if (starts(word, "[Result \"")) {
