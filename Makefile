@@ -11,7 +11,7 @@ WERROR ?= ON
 # Where make install puts the engine (PREFIX/bin) and its book (PREFIX/share/morvelin).
 PREFIX ?= /usr/local
 
-.PHONY: all build check-build run test bench install pgo fuzz clean
+.PHONY: all build check-build run test bench install pgo fuzz tune clean
 
 all: build
 
@@ -39,6 +39,14 @@ bench: build
 # The release binary and the default book, installed under PREFIX (DESTDIR stages a package).
 install: build
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Fits Modern's weights, from the hand-set ones of src/modern/weights_start.h, to the results of the
+# games of TUNE_GAMES (several files may be given) and writes them into src/modern/weights_table.h.
+TUNE_GAMES ?= data/openings.pgn
+TUNE_EPOCHS ?= 800
+tune: build
+	@cmake --build $(BUILD) -j $(JOBS) --target morvelin_tune
+	$(BUILD)/tools/tune/morvelin_tune --epochs $(TUNE_EPOCHS) --out src/modern/weights_table.h $(TUNE_GAMES)
 
 # A profile-guided release binary, $(PGO_BUILD)/morvelin, trained on the benchmark (a few per cent faster).
 pgo:

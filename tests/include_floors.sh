@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The include floors of src/: frame, board, eval, search, book, then shell and harness on top.
+# The include floors of src/: frame, board, modern, eval, search, book, then shell and harness on top.
 # A folder includes only folders on lower floors (the two on top may include each other); every
 # include that reaches up is listed, and any makes the check fail.
 #   tests/include_floors.sh SOURCE_DIR
@@ -7,12 +7,12 @@ set -u
 src="${1:-.}/src"
 floor() {
   case $1 in
-    frame) echo 0 ;; board) echo 1 ;; eval) echo 2 ;; search) echo 3 ;; book) echo 4 ;;
-    shell | harness) echo 5 ;;
+    frame) echo 0 ;; board) echo 1 ;; modern) echo 2 ;; eval) echo 3 ;; search) echo 4 ;; book) echo 5 ;;
+    shell | harness) echo 6 ;;
     *) echo -1 ;;
   esac
 }
-top=5
+top=6
 bad=0
 for dir in "$src"/*/; do
   from=$(basename "$dir")

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 
 #include "frame/frame.h"
 
@@ -93,6 +94,14 @@ void set_defaults() {
   settings.flags = DEFAULT_FLAGS;
   settings.hash_exponent = DEFAULT_HASH_EXPONENT;
 }
+
+int style_from_name(const char* name) {
+  if (strcasecmp(name, "classic") == 0) return STYLE_CLASSIC;
+  if (strcasecmp(name, "modern") == 0) return STYLE_MODERN;
+  return -1;
+}
+
+const char* style_name(int style) { return style == STYLE_MODERN ? "Modern" : "Classic"; }
 
 int log_open() {
   if (log_file) return 1;

@@ -55,6 +55,10 @@ constexpr int TEST_MAKE = 5;
 constexpr int TEST_EVAL = 6;
 constexpr int TEST_BENCH = 7;
 
+// style values: which search plays
+constexpr int STYLE_CLASSIC = 0;
+constexpr int STYLE_MODERN = 1;
+
 struct Settings {
   int max_depth;        // deepest iteration of a search ("depth", "sd", --maxdepth)
   int new_depth;        // the max_depth "new" restores: --maxdepth, else DEFAULT_MAX_DEPTH
@@ -62,9 +66,14 @@ struct Settings {
   int hash_exponent;    // the main hash table has 2^hash_exponent entries; 0: none
   int test_mode;        // TEST_* value: what a run from the command line does instead of playing
   char test_file[1024]; // the EPD file of a test run
+  int style;            // STYLE_* value: the search that plays ("style", Style, --style); kept by "new"
 };
 
 extern Settings settings;  // the engine settings, filled by set_defaults and the options
+// The STYLE_* value named "classic" or "modern" in any case; -1 for any other word.
+int style_from_name(const char* name);
+// "Classic" or "Modern".
+const char* style_name(int style);
 void set_defaults();
 inline bool flag(unsigned bit) { return (settings.flags & bit) != 0; }
 inline void set_flag(unsigned bits) { settings.flags |= bits; }

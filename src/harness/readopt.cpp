@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "book/book.h"
+#include "eval/eval.h"
 #include "frame/frame.h"
 #include "harness/harness.h"
+#include "modern/evaluate.h"
 #include "search/search.h"
 
 namespace harness {
@@ -18,7 +21,8 @@ namespace {
 // Indices of the long options without a short letter, as getopt_long reports them.
 enum LongIndex {
   OPT_TEST, OPT_HELP, OPT_MAXDEPTH, OPT_TIME, OPT_VERBOSE, OPT_FULLEVAL, OPT_FILE, OPT_TRANSREF,
-  OPT_NOKILLER, OPT_PONDER, OPT_NULL, OPT_BOOK, OPT_VERSION, OPT_XBOARD, OPT_BENCH, OPT_UCI
+  OPT_NOKILLER, OPT_PONDER, OPT_NULL, OPT_BOOK, OPT_VERSION, OPT_XBOARD, OPT_BENCH, OPT_UCI, OPT_STYLE,
+  OPT_MODERN_EVAL
 };
 
 const option long_options[] = {
@@ -38,6 +42,8 @@ const option long_options[] = {
     {"xboard", no_argument, nullptr, 'x'},
     {"bench", no_argument, nullptr, 0},
     {"uci", no_argument, nullptr, 0},
+    {"style", required_argument, nullptr, 0},
+    {"modern-eval", required_argument, nullptr, 0},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -77,6 +83,17 @@ bool set_test_file(const char* name) {
   std::memcpy(frame::settings.test_file, name, length + 1);
   if (frame::settings.test_mode == frame::TEST_NONE) frame::settings.test_mode = frame::TEST_SOLVE;
   return true;
+}
+
+// Classic's full evaluation under Modern's search (--modern-eval classic). Classic reads its game
+// phase from the root, set again whenever the root changes.
+board::Key classic_root_key = 0;  // the root whose game phase Classic's evaluation holds
+int classic_for_modern(modern::EvalCache&) {
+  if (board::ply_states[0].hash_key != classic_root_key) {
+    classic_root_key = board::ply_states[0].hash_key;
+    search::set_game_phase();
+  }
+  return eval::evaluate(-search::INFINITE_SCORE, search::INFINITE_SCORE);
 }
 
 void set_book(const char* argument) {
@@ -155,6 +172,23 @@ void long_option(int index, const char* argument) {
   frame::clear_flag(frame::FLAG_XBOARD);
       frame::log_printf("UCI mode.\n");
       break;
+    case OPT_STYLE: {
+      const int style = frame::style_from_name(argument);
+      if (style < 0)
+        frame::err_printf("readopt: style %s unknown (classic or modern): the style stays %s.", argument,
+                          frame::style_name(frame::settings.style));
+      else
+        search::set_style(style);
+      break;
+    }
+    case OPT_MODERN_EVAL:
+      if (std::strcmp(argument, "classic") == 0)
+        modern::replacement_evaluation = classic_for_modern;
+      else if (std::strcmp(argument, "own") == 0)
+        modern::replacement_evaluation = nullptr;
+      else
+        frame::err_printf("readopt: modern-eval %s unknown, own or classic.", argument);
+      break;
     default:
       frame::err_printf("c == %c ?\n", index);
       break;
@@ -189,8 +223,13 @@ void print_usage(const char* program_name) {
       "--time <seconds>         \t\ttime per move in seconds (e.g. 2.5)\n\n"
       "--nokiller                  \t\t Killers off.\n"
       "--transref <size>         \tmain size 2exp(size), 0 == off\n"
-      "(options may be abbreviated as long as uniquely identified)\n",
+      "(options may be abbreviated as long as uniquely identified)\n"
+      "--style {classic,modern}     \t\tThe search that plays (classic by default).\n",
       program_name);
+  // The later options follow the usage text of the first ones, which stays as it was.
+  std::printf(
+      "--style {classic,modern}     \t\tThe search that plays (classic by default).\n"
+      "--modern-eval {own,classic}  \t\tModern's search on Classic's evaluation, for measuring the two.\n");
 }
 
 int read_options(int argc, char** argv) {

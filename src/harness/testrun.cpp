@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "modern/evaluate.h"
 #include "frame/frame.h"
 #include "harness/harness.h"
 #include "search/search.h"
@@ -205,6 +206,10 @@ long full_tree_test() {
 
 void eval_test() {
   if (!frame::flag(frame::FLAG_XBOARD)) board::show_board();
+  if (frame::settings.style == frame::STYLE_MODERN) {
+    std::printf("total score: %.2f\n\n", modern::print_eval_trace() / 100.0);
+    return;
+  }
   search::set_game_phase();
   eval::trace = true;
   const int score = eval::evaluate(-search::INFINITE_SCORE, search::INFINITE_SCORE);

@@ -8,7 +8,9 @@ int run_search(const Limits& given, int mode, DepthStats* depth_stats) {
   if (&given != &limits) limits = given;
   clear_search_stats();
   start_clock(limits.started_ms);
-  const int score = iterate(limits.depth, mode, depth_stats);
+  // The one place the style picks the search.
+  const int score = frame::settings.style == frame::STYLE_MODERN ? run_modern(limits.depth, mode, depth_stats)
+                                                                 : iterate(limits.depth, mode, depth_stats);
   // What this search was asked for lasts this search alone; the game's clock stays.
   limits.move_time_ms = 0;
   limits.depth = limits.mate = 0;

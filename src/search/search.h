@@ -372,5 +372,16 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats);
 // lasting this search alone. depth_stats, when given, is filled as the depths
 // complete. Returns the score; pv row 0 holds the move.
 int run_search(const Limits& limits, int mode, DepthStats* depth_stats);
+// The Modern search in iterate's place when it is the style: the same inputs, and its results
+// where iterate leaves them (pv row 0, the flags above, the statistics, the thinking lines).
+int run_modern(int max_depth, int mode, DepthStats* depth_stats);
+// Sets frame::settings.style; a change empties the tables, which the two searches share.
+void set_style(int style);
+// What the Modern search adds to a UCI thinking line; zero while Classic searches.
+struct StyleReport {
+  int seldepth;  // the deepest ply reached, 0: none reported
+  int hashfull;  // per mille of its table in use, -1: the main table's own count
+};
+extern StyleReport style_report;  // written by run_modern, read by the UCI line
 
 }  // namespace search

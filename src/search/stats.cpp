@@ -9,6 +9,7 @@
 namespace search {
 
 SearchStats search_stats;
+StyleReport style_report = {0, -1};
 
 namespace {
 
@@ -108,14 +109,15 @@ int hashfull() {
   return int(used * 1000 / n);
 }
 
-// The UCI form: "info depth D [multipv K] score cp S|mate M [lowerbound|upperbound] nodes N nps X time T
-// [hashfull H] pv ...", the score from the side to move, mates in moves (negative: mated), the
+// The UCI form: "info depth D [seldepth S] [multipv K] score cp S|mate M [lowerbound|upperbound] nodes N
+// nps X time T [hashfull H] pv ...", the score from the side to move, mates in moves (negative: mated), the
 // pv as far as its moves are legal, promotions with their letter.
 void uci_line(FILE* stream, int depth, int kind, int score, double seconds) {
   char line[UCI_LINE];
   const long long nodes = static_cast<long long>(thinking_nodes());
   const long long ms = static_cast<long long>(seconds * 1000 + 0.5);
   int n = std::snprintf(line, sizeof line, "info depth %d", depth);
+  if (style_report.seldepth > 0) n += std::snprintf(line + n, sizeof line - size_t(n), " seldepth %d", style_report.seldepth);
   if (root_selection.shown_line > 0)
     n += std::snprintf(line + n, sizeof line - size_t(n), " multipv %d", root_selection.shown_line);
   if (score > MATE_THRESHOLD || score < -MATE_THRESHOLD)
@@ -127,7 +129,8 @@ void uci_line(FILE* stream, int depth, int kind, int score, double seconds) {
   n += std::snprintf(line + n, sizeof line - size_t(n), " nodes %lld nps %lld time %lld", nodes,
                      ms > 0 ? nodes * 1000 / ms : 0, ms);
   if (kind == LINE_ITERATION || kind == LINE_FINAL)
-    n += std::snprintf(line + n, sizeof line - size_t(n), " hashfull %d", hashfull());
+    n += std::snprintf(line + n, sizeof line - size_t(n), " hashfull %d",
+                       style_report.hashfull >= 0 ? style_report.hashfull : hashfull());
   move_entry moves[PV_ROWS];
   const int count = legal_pv(moves, PV_ROWS);
   if (count) n += std::snprintf(line + n, sizeof line - size_t(n), " pv");

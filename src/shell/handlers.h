@@ -59,6 +59,11 @@ int hard_command(int id, const char* args);
 int ponder_command(int id, const char* args);
 int hash_command(int id, const char* args);
 int memory_command(int id, const char* args);
+// "style [classic|modern]": shows or chooses the search; kept by "new".
+int style_command(int id, const char* args);
+// "option NAME=VALUE" for the feature list's options: MultiPV (for the next search) and Style
+// (waits for a running search to end).
+int option_command(int id, const char* args);
 int reset_command(int id, const char* args);
 
 // xboardprotocol.cpp: the XBoard protocol's own

@@ -9,6 +9,7 @@
 #include "eval/eval.h"
 #include "frame/frame.h"
 #include "harness/harness.h"
+#include "modern/evaluate.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     frame::err_printf("\nI couldn't fully understand the options.\nType \"quit\" and try \"%s --help\".\n", argv[0]);
 
   board::init_hash_keys();
+  modern::init_eval();
   if (frame::settings.hash_exponent == 0) frame::log_printf("main: Skipping initialization of main hash table.\n");
   if (!search::allocate_tables(frame::settings.hash_exponent, eval::START_PAWN_ENTRIES, true)) return -1;
   if (uci)

@@ -1,6 +1,5 @@
-// The commands that choose what a search shows and plays at the root: xboard's "exclude" and
-// "include" for the analysed position, and "option NAME=VALUE" for the options the engine
-// announces to xboard (the number of lines).
+// The commands that choose what a search plays at the root: xboard's "exclude" and "include"
+// for the analysed position.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,21 +39,5 @@ int root_move_command(const char* args, bool allowed) {
 int exclude_command(int, const char* args) { return root_move_command(args, false); }
 
 int include_command(int, const char* args) { return root_move_command(args, true); }
-
-int option_command(int, const char* args) {
-  // "option MultiPV=3": the one option announced with feature option.
-  const char* p = args;
-  const char* equals = std::strchr(p, '=');
-  if (!equals || std::strncmp(p, MULTIPV_OPTION, std::strlen(MULTIPV_OPTION)) != 0 ||
-      equals != p + std::strlen(MULTIPV_OPTION))
-    return failed();
-  char* end = nullptr;
-  const long lines = std::strtol(equals + 1, &end, 10);
-  while (end && is_blank(*end)) ++end;
-  if (end == equals + 1 || (end && *end) || lines < 1 || lines > search::MAX_LINES) return failed();
-  search::root_selection.lines = int(lines);
-  frame::log_printf("option %s=%ld.\n", MULTIPV_OPTION, lines);
-  return 1;
-}
 
 }  // namespace shell

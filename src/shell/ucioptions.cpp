@@ -53,6 +53,9 @@ bool analyse_mode = false;
 const char* const strategy_names[] = {"MostPlayed", "BestValue", "BestLines", "Popular",
                                       "Varied",     "Random",    "Famous",    nullptr};
 
+// The searches by name, in the order of their STYLE_* values.
+const char* const style_names[] = {"Classic", "Modern", nullptr};
+
 void show_number(char* out, size_t size, int n) { std::snprintf(out, size, "%d", n); }
 void show_flag(char* out, size_t size, bool on) { std::snprintf(out, size, "%s", on ? "true" : "false"); }
 
@@ -137,6 +140,11 @@ bool set_overhead(const Value& v) {
   return true;
 }
 
+bool set_style(const Value& v) {
+  search::set_style(v.choice);
+  return true;
+}
+
 bool set_threads(const Value&) { return true; }  // one thread, the only value the range allows
 
 bool set_analyse_mode(const Value& v) {
@@ -177,6 +185,8 @@ const Option options[] = {
     {"Move Overhead", Kind::SPIN, 0, OVERHEAD_MAX_MS, nullptr,
      [](char* o, size_t s) { show_number(o, s, overhead_ms); }, set_overhead},
     {"Threads", Kind::SPIN, 1, 1, nullptr, [](char* o, size_t s) { show_number(o, s, 1); }, set_threads},
+    {"Style", Kind::COMBO, 0, 0, style_names,
+     [](char* o, size_t s) { std::snprintf(o, s, "%s", style_names[frame::settings.style]); }, set_style},
     {"UCI_AnalyseMode", Kind::CHECK, 0, 0, nullptr, [](char* o, size_t s) { show_flag(o, s, analyse_mode); },
      set_analyse_mode},
     {MULTIPV_OPTION, Kind::SPIN, 1, search::MAX_LINES, nullptr,

@@ -26,6 +26,8 @@ int protover_command(int, const char* args) {
     std::printf("feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal,fischerandom\"\n");
     std::printf("feature exclude=1 option=\"%s -spin %d 1 %d\"\n", MULTIPV_OPTION, search::root_selection.lines,
                 search::MAX_LINES);
+    std::printf("feature option=\"%s -combo %s /// %s\"\n", STYLE_OPTION, frame::style_name(frame::STYLE_CLASSIC),
+                frame::style_name(frame::STYLE_MODERN));
     std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
   }
   return 1;

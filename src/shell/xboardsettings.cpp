@@ -1,5 +1,8 @@
 // XBoard and console commands on the engine's settings: thinking lines, pondering, the
-// transposition table and the size of the hash tables.
+// transposition table and the size of the hash tables, the search's style, and the options of
+// the feature list.
+#include <cstdlib>
+#include <cstring>
 
 #include "eval/eval.h"
 #include "frame/frame.h"
@@ -63,6 +66,50 @@ int reset_command(int id, const char*) {
   if (frame::flag(frame::FLAG_TRANSREF)) search::clear_ttable();
   eval::clear_ptable();
   return 1;
+}
+
+int style_command(int, const char* args) {
+  const char* p = args;
+  char word[16];
+  if (!next_word(p, word, sizeof word)) {
+    std::printf("Style: %s\n", frame::style_name(frame::settings.style));
+    return 1;
+  }
+  const int style = frame::style_from_name(word);
+  if (style < 0) return execution_failed();
+  search::set_style(style);
+  return 1;
+}
+
+// The front end sets an option of the feature list: "option MultiPV=3", "option Style=Modern".
+int option_command(int, const char* args) {
+  const char* p = args;
+  while (is_blank(*p)) ++p;
+  const char* equals = std::strchr(p, '=');
+  if (!equals) return execution_failed();
+  const size_t name_length = size_t(equals - p);
+  const char* value = equals + 1;
+  if (name_length == std::strlen(MULTIPV_OPTION) && std::strncmp(p, MULTIPV_OPTION, name_length) == 0) {
+    char* end = nullptr;
+    const long lines = std::strtol(value, &end, 10);
+    while (end && is_blank(*end)) ++end;
+    if (end == value || (end && *end) || lines < 1 || lines > search::MAX_LINES) return execution_failed();
+    // The running search keeps its count; the next one gives this many lines.
+    search::root_selection.lines = int(lines);
+    frame::log_printf("option %s=%ld.\n", MULTIPV_OPTION, lines);
+    return 1;
+  }
+  if (name_length == std::strlen(STYLE_OPTION) && std::strncmp(p, STYLE_OPTION, name_length) == 0) {
+    char word[16];
+    if (!next_word(value, word, sizeof word)) return execution_failed();
+    const int style = frame::style_from_name(word);
+    if (style < 0) return execution_failed();
+    // The two searches share the table's memory: the style changes between searches.
+    if (frame::search_state != frame::STATE_IDLE) return 0;
+    search::set_style(style);
+    return 1;
+  }
+  return execution_failed();
 }
 
 }  // namespace shell

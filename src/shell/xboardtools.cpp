@@ -48,6 +48,7 @@ int help_command(int, const char*) {
       "bk [Book moves of the position]",
       "hash [Toggle transposition table usage]",
       "memory MB [Size of the hash tables]",
+      "style [classic | modern] [Show or choose the search; kept by new]",
       "ping N [Answer pong N]",
       "name NAME [Opponent's name]",
       "rating OWN OPPONENT [Ratings]",

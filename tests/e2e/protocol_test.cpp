@@ -28,6 +28,7 @@ TEST(Protocol, ProtoverAndPing) {
   EXPECT_NE(engine.expect("\nfeature done=0\n"
                           "feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal,fischerandom\"\n"
                           "feature exclude=1 option=\"MultiPV -spin 1 1 16\"\n"
+                          "feature option=\"Style -combo Classic /// Modern\"\n"
                           "feature myname=\"Morvelin 3.04.pl7 revision 2 QX\" done=1\n"),
             "");
   engine.send("protover 1");

@@ -1,0 +1,187 @@
+// The way into the Modern search from iterate: the clock and limits translated into its own,
+// the front end's input polled through the shell's hook, and its results put where the shell
+// and the thinking lines read them. The two searches share the main table's memory.
+#include <cstring>
+
+#include "eval/eval.h"
+#include "frame/frame.h"
+#include "modern/modern.h"
+#include "search/search.h"
+
+namespace search {
+
+namespace {
+
+static_assert(modern::MATE_SCORE == MATE_SCORE, "both searches count mates alike");
+static_assert(modern::REPORT_NEW_BEST == LINE_NEW_BEST && modern::REPORT_ITERATION == LINE_ITERATION &&
+                  modern::REPORT_FAIL_HIGH == LINE_FAIL_HIGH && modern::REPORT_FAIL_LOW == LINE_FAIL_LOW &&
+                  modern::REPORT_FINAL == LINE_FINAL,
+              "the reports are the thinking-line kinds");
+
+// Memory within the table's size plus 16 MB: Modern's own state is the plus.
+static_assert(sizeof(modern::Search) < (size_t(16) << 20), "Modern's state fits the room beside the table");
+
+constexpr int64_t MS_PER_CS = 10;
+// Under a time control the soft limit is SOFT_PERCENT of the budget (Modern stops early when its
+// move is stable, so it may aim higher) and the hard limit HARD_FACTOR budgets, never more than
+// 1/CLOCK_SHARE of the clock left (nor past a deadline the budget policy set lower).
+constexpr int64_t SOFT_PERCENT = 150;
+constexpr int64_t HARD_FACTOR = 5;
+constexpr int64_t CLOCK_SHARE = 4;
+constexpr int64_t NO_LIMIT_MS = int64_t(1) << 50;  // beyond any search
+
+modern::Search the_search;      // the one Modern search thread's state
+modern::Table the_table;        // its view of the main table's memory
+void* lent_room = nullptr;      // the memory the view was made of
+size_t lent_bytes = 0;
+
+DepthStats* depth_record = nullptr;  // the test run's record of the running search, or nullptr
+
+double elapsed() { return elapsed_seconds(clock_cs(), uint32_t(time_settings.start_time)); }
+
+// The Modern table takes the main table's memory; a new or resized table is a new view.
+void lend_table() {
+  void* room = frame::flag(frame::FLAG_TRANSREF) ? static_cast<void*>(ttable) : nullptr;
+  const size_t bytes = room ? (size_t(sizemask) + 1) * sizeof(tt_entry) : 0;
+  if (room == lent_room && bytes == lent_bytes) return;
+  modern::table_attach(the_table, room, bytes);
+  lent_room = room;
+  lent_bytes = bytes;
+}
+
+// The clock's budget as soft and hard limits from `start_ms`.
+void timed_limits(modern::Limits& l, int64_t start_ms) {
+  const TimeSettings& t = time_settings;
+  const Limits& clock = limits;
+  l.timed = true;
+  l.start_ms = start_ms;
+  // The deadline the budget policy set: the whole of a fixed time per move.
+  const int64_t deadline = int64_t(uint32_t(t.deadline)) * MS_PER_CS - start_ms;
+  // A fixed time per move is the time to think: no soft stop before it.
+  if (clock.clock_mode == 0) {
+    l.hard_ms = deadline > 0 ? deadline : 0;
+    l.soft_ms = NO_LIMIT_MS;
+    return;
+  }
+  const int64_t budget = int64_t(t.allocated) * MS_PER_CS;
+  int64_t hard = budget * HARD_FACTOR;
+  const int64_t clock_part = int64_t(clock.own_clock) * MS_PER_CS / CLOCK_SHARE;
+  if (hard > clock_part) hard = clock_part;
+  // The policy's deadline fell short of the budget: it is the clock's own cap.
+  if (deadline < budget && hard > deadline) hard = deadline;
+  if (hard < 0) hard = 0;
+  l.hard_ms = hard;
+  const int64_t soft = budget * SOFT_PERCENT / 100;
+  l.soft_ms = soft < hard ? soft : hard;
+}
+
+// The counters the shell reads while the search runs (the analysis status line).
+void publish_counts(const modern::Search& s) {
+  search_stats.search_nodes = s.counters.nodes;
+  search_stats.quies_nodes = s.counters.qnodes;
+  search_stats.moves_looked_at = unsigned(s.counters.nodes + s.counters.qnodes);
+  eval::eval_stats.eval_count = s.counters.evals;
+  depths_completed = s.depths_completed;
+}
+
+void publish(const modern::Search& s) {
+  const int most = s.root_pv_length < PV_ROWS - 1 ? s.root_pv_length : PV_ROWS - 1;
+  for (int i = 0; i < most; ++i) pv[0][i] = s.root_pv[i];
+  pv[0][most] = move_entry{};
+  if (s.best.move) root_move_found = true;
+  publish_counts(s);
+  style_report.seldepth = s.counters.seldepth;
+  style_report.hashfull = modern::table_fullness(the_table);
+}
+
+bool poll(modern::Limits& modern_limits) {
+  publish_counts(the_search);
+  const int before = frame::search_state;
+  input_hook();
+  // The opponent played the expected move: the search goes on under the engine's clock.
+  if (before == frame::STATE_PONDERING && frame::search_state == frame::STATE_THINKING) {
+    ponder_hit_budget();
+    timed_limits(modern_limits, modern::now_ms());
+  }
+  return frame::stop_search;
+}
+
+void record_depth(DepthStats& stats, int d) {
+  if (d - 1 < 0 || d - 1 >= STATS_DEPTHS) return;
+  stats.depths = d;
+  stats.move[d - 1] = int(pv[0][0].move);
+  stats.seconds[d - 1] = int(elapsed() + 0.5);
+  const int64_t evals = eval::eval_stats.eval_count;
+  stats.evals[d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
+}
+
+void report(const modern::Search& s, int depth, int kind, int score) {
+  publish(s);
+  if (kind == LINE_ITERATION && depth_record) record_depth(*depth_record, depth);
+  print_thinking(stdout, depth, kind, score, elapsed());
+}
+
+// The analysis status reads the root's move from the move stack: Modern keeps its moves in its
+// own records, so the move goes into the stack's last entry, which no list reaches.
+constexpr int ROOT_MOVE_INDEX = board::MOVE_STACK_SIZE - 1;
+void root_move(int depth, const move_entry& move, int number) {
+  board::move_stack[ROOT_MOVE_INDEX] = move;
+  root_move_begins(depth, move, number, ROOT_MOVE_INDEX);
+}
+
+
+bool next_depth(int depth) { return !iteration_hook || iteration_hook(depth); }
+
+}  // namespace
+
+void set_style(int style) {
+  if (frame::settings.style == style) return;
+  frame::settings.style = style;
+  // The memory held the other search's entries.
+  if (ttable) std::memset(static_cast<void*>(ttable), 0, (size_t(sizemask) + 1) * sizeof(tt_entry));
+  lent_room = nullptr;
+  lent_bytes = 0;
+  modern::clear_ordering(the_search);
+}
+
+int run_modern(int max_depth, int mode, DepthStats* depth_stats) {
+  iterate_completed = false;
+  iterate_reason = 0;
+  depths_completed = 0;
+  root_move_found = false;
+  search_settled = false;
+  frame::set_search_state(mode);
+  frame::clear_stop();
+  set_time_budget();
+  if (max_depth <= 0) {
+    iterate_completed = true;
+    return 0;
+  }
+  lend_table();
+  modern::Search& s = the_search;
+  s.table = &the_table;
+  s.hooks = {poll, report, root_move, next_depth};
+  depth_record = depth_stats;
+
+  modern::Limits own{};
+  own.max_depth = max_depth;
+  own.nodes = limits.nodes;
+  own.settle = frame::settings.test_mode == frame::TEST_NONE &&
+               (mode == frame::STATE_THINKING || mode == frame::STATE_PONDERING);
+  own.start_ms = modern::now_ms();
+  own.soft_ms = own.hard_ms = NO_LIMIT_MS;
+  if (mode == frame::STATE_THINKING) timed_limits(own, int64_t(uint32_t(time_settings.start_time)) * MS_PER_CS);
+
+  const int score = modern::iterate(s, own);
+  publish(s);
+  depth_record = nullptr;
+  search_settled = own.settle && s.settled;
+  if (!s.stopped) {
+    iterate_completed = true;
+    iterate_reason = score > MATE_FOUND ? MATE_SCORE : score < -MATE_FOUND ? -MATE_SCORE : 0;
+  }
+  style_report = {0, -1};
+  return score;
+}
+
+}  // namespace search
