@@ -28,6 +28,16 @@ int piece_type_of_letter(char letter) {
   }
 }
 
+// A byte of the line as the replies show it: a control byte written \xNN; the newline stays as
+// it is, and a NUL (where a short line ended) shows as nothing, as on a terminal.
+const char* shown_byte(char c, char* out, size_t size) {
+  if (c == '\n' || c == '\0') {
+    std::snprintf(out, size, "%s", c == '\n' ? "\n" : "");
+    return out;
+  }
+  return escape_controls(&c, 1, out, size);
+}
+
 char fen_letter(uint8_t code) {
   static const char white[] = "?KQRBNP";
   const int type = code & 7;
@@ -90,8 +100,9 @@ int edit_mode() {
       continue;
     }
     if (line[0] == '.') break;
+    char shown[2][8];
     if (!std::isalpha(static_cast<unsigned char>(line[0]))) {
-      std::printf("ignoring: %c\n", line[0]);
+      std::printf("ignoring: %s\n", shown_byte(line[0], shown[0], sizeof shown[0]));
       continue;
     }
     if (std::tolower(static_cast<unsigned char>(line[0])) == 'c') {
@@ -105,7 +116,8 @@ int edit_mode() {
       return 1;
     }
     if (line[1] < 'a' || line[1] > 'h' || line[2] < '1' || line[2] > '8') {
-      std::printf("unexpected: inbuf[1]: %c inbuf[2]: %c\n", line[1], line[2]);
+      std::printf("unexpected: inbuf[1]: %s inbuf[2]: %s\n", shown_byte(line[1], shown[0], sizeof shown[0]),
+                  shown_byte(line[2], shown[1], sizeof shown[1]));
       return 1;
     }
     edit_board[board::text_square(line[1], line[2])] = uint8_t(colour | type);

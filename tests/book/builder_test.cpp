@@ -302,6 +302,10 @@ TEST_F(Builder, BrokenGamesKeepTheOldBookUnlessForced) {
     EXPECT_TRUE(has("book.bin was not changed.\n")) << file << output;
     EXPECT_EQ(read_file("book.bin"), before) << file;
   }
+  DIR* dir = opendir(".");
+  for (dirent* e = readdir(dir); e; e = readdir(dir))
+    EXPECT_NE(std::string(e->d_name).rfind("book.bin.", 0), 0u) << "the refused book is not left behind: " << e->d_name;
+  closedir(dir);
   // Told to go on, in either place after the file name, the build replaces the book.
   ::testing::internal::CaptureStderr();
   output = admin("create all-bad.pgn force\n");

@@ -50,11 +50,16 @@ TEST(HostileInput, ControlBytesAreEscapedAndEveryErrorReplyEndsAlike) {
     const std::string got = engine.expect("pong 1\n");
     EXPECT_EQ(got, c.reply + "pong 1\n");
   }
+  // Edit mode names the bytes it ignores the same way.
+  for (const char* line : {"edit", "\x01x", "K", "."}) engine.send(line);
+  engine.send("ping 2");
+  const std::string edit = engine.expect("pong 2\n");
+  EXPECT_TRUE(has(edit, "ignoring: \\x01\nunexpected: inbuf[1]: \n inbuf[2]: \n")) << edit;
   // The input's last line, without its newline.
   engine.send_bytes("frog\x03");
   engine.close_input();
   EXPECT_EQ(engine.wait_exit(), 1);
-  EXPECT_TRUE(has(engine.out(), "pong 1\nError (unknown command): frog\\x03\n\n")) << engine.out();
+  EXPECT_TRUE(has(engine.out(), "pong 2\nError (unknown command): frog\\x03\n\n")) << engine.out();
   EXPECT_TRUE(only_printable_lines(engine.out())) << engine.out();
 }
 
