@@ -118,28 +118,25 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
   for (; d <= max_depth; ++d) {
     if (iteration_hook && !iteration_hook(d)) break;
     if (frame::flag(frame::FLAG_KILLERS) && !frame::flag(frame::FLAG_TRANSREF) && pv[0][0].move) killers_from_pv();
+    const int alpha = prev - ASPIRATION;
+    const int beta = prev + ASPIRATION;
     research = Research::NONE;
-    if (root_selection.searching_lines > 1) {
-      v = search_lines(d, prev);
-      if (frame::stop_search) break;
-    } else {
-      const int alpha = prev - ASPIRATION;
-      const int beta = prev + ASPIRATION;
-      v = search(alpha, beta, d, 0);
-      if (frame::stop_search) break;
-      if (v <= alpha) {
-        print_thinking(stdout, d, LINE_FAIL_LOW, v, elapsed());
-        saved = pv[0][0];
-        research = Research::LOW;
-        v = search(-INFINITE_SCORE, alpha, d, 0);
-      } else if (v >= beta) {
-        print_thinking(stdout, d, LINE_FAIL_HIGH, v, elapsed());
-        research = Research::HIGH;
-        v = search(beta, INFINITE_SCORE, d, 0);
-      }
-      if (frame::stop_search) break;
-      print_thinking(stdout, d, LINE_ITERATION, v, elapsed());
+    // Several lines: each depth is searched once per line, and search_lines shows them.
+    const bool lines = root_selection.searching_lines > 1;
+    v = lines ? search_lines(d, prev) : search(alpha, beta, d, 0);
+    if (frame::stop_search) break;
+    if (!lines && v <= alpha) {
+      print_thinking(stdout, d, LINE_FAIL_LOW, v, elapsed());
+      saved = pv[0][0];
+      research = Research::LOW;
+      v = search(-INFINITE_SCORE, alpha, d, 0);
+    } else if (!lines && v >= beta) {
+      print_thinking(stdout, d, LINE_FAIL_HIGH, v, elapsed());
+      research = Research::HIGH;
+      v = search(beta, INFINITE_SCORE, d, 0);
     }
+    if (frame::stop_search) break;
+    if (!lines) print_thinking(stdout, d, LINE_ITERATION, v, elapsed());
     prev = v;
     ++depths_completed;
     if (depth_stats) record_depth(*depth_stats, d);

@@ -93,6 +93,9 @@ void prepare_root_selection() {
     restriction_applies = r.filtering = false;
     r.searchable = board::count_legal_moves(0, nullptr);
   }
+  // One move or none to choose from: one line, as the ordinary search gives it (a mate score
+  // for a mated side included).
+  if (r.searchable < 2) r.searching_lines = 1;
 }
 
 }  // namespace search

@@ -271,7 +271,8 @@ struct RootSelection {
   int listed;                       // moves in the list
   move_entry list[MAX_ROOT_LIST];   // by squares and promotion piece
   // Kept by the search while it runs:
-  int searching_lines;              // `lines` as the running search began: a change waits for the next
+  int searching_lines;              // `lines` as the running search began (a change waits for the next);
+                                    // 1 when the root has fewer than two moves to choose from
   bool filtering;                   // the root skips the moves not searched now (no table cut or store there)
   int searchable;                   // legal root moves the restriction lets through, when it was counted
   int chosen;                       // lines already given at this depth

@@ -108,6 +108,17 @@ TEST_F(RootMoves, ARestrictionHoldsForItsOwnPositionOnly) {
   EXPECT_EQ(best(3), "a1a8");
 }
 
+// With no choice at the root, several lines are the ordinary search: its mate score, its move.
+TEST_F(RootMoves, NoChoiceGivesTheOrdinarySearch) {
+  root_selection.lines = 3;
+  prepare("R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1");  // mated
+  time_settings.start_time = int32_t(clock_cs());
+  EXPECT_EQ(iterate(3, frame::STATE_ANALYSING, nullptr), -MATE_SCORE);
+  frame::search_state = frame::STATE_IDLE;
+  prepare("6k1/8/8/8/8/8/6PP/3r2K1 w - - 0 1");  // in check: only Kf2
+  EXPECT_EQ(best(3), "g1f2");
+}
+
 // The UCI lines of a multi-line search, by depth: the multipv index, the score, the first move.
 struct ShownLine {
   int index, score;
