@@ -135,18 +135,7 @@ bool write_clusters(Build& b, runs::Merge& m, FILE* out) {
 // The new book file next to book.bin, readable like any file the user makes.
 FILE* create_new_book(Build& b) {
   std::snprintf(b.book_path, sizeof b.book_path, "book.bin.XXXXXX");
-  const int fd = mkstemp(b.book_path);
-  if (fd < 0) {
-    frame::err_printf_sys("book_up: could not open (wb+) %s", b.book_path);
-    b.book_path[0] = '\0';
-    return nullptr;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* out = fdopen(fd, "wb");
-  if (!out) close(fd);
-  return out;
+  return runs::create_new_file(b.book_path);
 }
 
 bool merge_runs(Build& b) {

@@ -142,18 +142,7 @@ FILE* create_new_book(Build& b) {
     b.out_path[0] = '\0';
     return nullptr;
   }
-  const int fd = mkstemp(b.out_path);
-  if (fd < 0) {
-    frame::err_printf_sys("book_up: could not open (wb+) %s", b.out_path);
-    b.out_path[0] = '\0';
-    return nullptr;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* out = fdopen(fd, "wb");
-  if (!out) close(fd);
-  return out;
+  return runs::create_new_file(b.out_path);
 }
 
 bool merge_into_book(Build& b) {

@@ -43,6 +43,21 @@ bool same_key(const book_record& a, const book_record& b) {
   return a.key[0] == b.key[0] && a.key[1] == b.key[1];
 }
 
+FILE* create_new_file(char* path) {
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    frame::err_printf_sys("book_up: could not open (wb+) %s", path);
+    path[0] = '\0';
+    return nullptr;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  FILE* out = fdopen(fd, "wb");
+  if (!out) close(fd);
+  return out;
+}
+
 bool make_run_dir(Sorter& b) {
   const char* tmp = std::getenv("TMPDIR");
   if (!tmp || !tmp[0]) tmp = "/tmp";

@@ -27,6 +27,10 @@ struct Sorter {
 bool record_less(const book_record& a, const book_record& b);
 bool same_key(const book_record& a, const book_record& b);
 
+// Opens a new file for writing from `path`, a mkstemp template ("NAME.XXXXXX") that becomes its
+// name, readable like any file the user makes; nullptr (said on standard error, `path` emptied)
+// when it cannot be made.
+FILE* create_new_file(char* path);
 // Makes the private folder and the file of the stored records.
 bool make_run_dir(Sorter& s);
 // Removes every file of the sort and its folder.

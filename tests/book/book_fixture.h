@@ -127,6 +127,20 @@ inline void write_book(const std::string& name, std::vector<book::book_record> r
   write_file(name, bytes + clusters);
 }
 
+// The book moves of the position on the board as "move count" words, as book_moves lists them
+// (most played, or heaviest, first).
+inline std::string listed_book_moves() {
+  book::BookMove moves[board::MAX_MOVES_PER_POSITION];
+  int64_t total = 0;
+  const int n = book::book_moves(moves, board::MAX_MOVES_PER_POSITION, &total);
+  std::string text;
+  char move[8];
+  for (int i = 0; i < n; ++i)
+    text += std::string(text.empty() ? "" : " ") + board::move_text(moves[i].move, move) + " " +
+            std::to_string(moves[i].played);
+  return text;
+}
+
 }  // namespace book_fixture
 
 namespace book_fixture {

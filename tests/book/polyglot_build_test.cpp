@@ -44,15 +44,7 @@ std::vector<std::string> entries_of(const std::string& name) {
 std::string moves_after(const std::vector<std::string>& line) {
   search::new_position(nullptr);
   for (const auto& m : line) testing_support::play(m);
-  book::BookMove moves[board::MAX_MOVES_PER_POSITION];
-  int64_t total = 0;
-  const int n = book::book_moves(moves, board::MAX_MOVES_PER_POSITION, &total);
-  std::string text;
-  char move[8];
-  for (int i = 0; i < n; ++i)
-    text += std::string(text.empty() ? "" : " ") + board::move_text(moves[i].move, move) + " " +
-            std::to_string(moves[i].played);
-  return text;
+  return listed_book_moves();
 }
 
 std::string game(const std::string& result, const std::string& moves) {

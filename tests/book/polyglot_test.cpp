@@ -68,17 +68,7 @@ class Polyglot : public BookTest {
     ASSERT_EQ(book::book_format, book::BookFormat::POLYGLOT);
   }
   // The root's book moves as "move weight" words, heaviest first.
-  std::string listed() {
-    book::BookMove moves[board::MAX_MOVES_PER_POSITION];
-    int64_t total = 0;
-    const int n = book::book_moves(moves, board::MAX_MOVES_PER_POSITION, &total);
-    std::string text;
-    char move[8];
-    for (int i = 0; i < n; ++i)
-      text += std::string(text.empty() ? "" : " ") + board::move_text(moves[i].move, move) + " " +
-              std::to_string(moves[i].played);
-    return text;
-  }
+  std::string listed() { return listed_book_moves(); }
   std::string probe() {
     search::pv[0][0] = board::move_entry{};
     int answer = 0;

@@ -12,7 +12,9 @@
 
 using testing_support::EngineProcess;
 using testing_support::has;
+using testing_support::file_bytes;
 using testing_support::make_temp_dir;
+using testing_support::write_file;
 
 namespace {
 
@@ -20,18 +22,6 @@ const char* const GAMES =
     "[Result \"1-0\"]\n\n1. d4 Nf6 2. c4 e6 1-0\n\n"
     "[Result \"0-1\"]\n\n1. d4 Nf6 2. c4 g6 0-1\n\n"
     "[Result \"1/2-1/2\"]\n\n1. d4 d5 2. c4 e6 1/2-1/2\n\n";
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A folder with pg.bin, a Polyglot book the engine built from GAMES (every move kept).
 std::string folder_with_book() {
@@ -89,7 +79,7 @@ TEST(PolyglotBook, TheEngineBuildsOneAndPlaysFromItInBothProtocols) {
 
 // Whatever the file, the engine says why it is no book and searches for its move.
 TEST(PolyglotBook, AFileThatIsNoSoundBookIsRefusedAndTheEnginePlaysOn) {
-  const std::string good = read_file(folder_with_book() + "/pg.bin");
+  const std::string good = file_bytes(folder_with_book() + "/pg.bin");
   ASSERT_EQ(good.size(), 7u * 16);
   std::mt19937 random(2718);
   std::string noise(4000, '\0');
