@@ -173,24 +173,7 @@ void print_statistics(const Build& b, double seconds) {
   std::printf("time used:  %10.3f s\n", seconds);
 }
 
-// A book without a move would replace the old one with nothing: the build ends here and
-// says why. A failed read of the games ends it too.
-bool found_moves(const Build& b) {
-  if (b.reader.read_error) {
-    errno = b.reader.read_error;
-    frame::err_printf_sys("book_up: cannot read the games");
-    return false;
-  }
-  if (b.reader.parsed == 0) {
-    frame::err_printf("book_up: no game was read (the input holds no legal move).");
-    return false;
-  }
-  if (b.stored == 0) {
-    frame::err_printf("book_up: no move was stored (%d moves read, max ply %d).", b.reader.parsed, b.max_ply);
-    return false;
-  }
-  return true;
-}
+bool found_moves(const Build& b) { return pgn::found_moves(b.reader, b.stored, b.max_ply); }
 
 // Puts the new book in the place of book.bin and makes it the open book.
 bool install_book(Build& b) {

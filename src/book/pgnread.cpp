@@ -317,4 +317,21 @@ bool sound_games(const Reader& b, bool force) {
   return false;
 }
 
+bool found_moves(const Reader& b, int stored, int max_ply) {
+  if (b.read_error) {
+    errno = b.read_error;
+    frame::err_printf_sys("book_up: cannot read the games");
+    return false;
+  }
+  if (b.parsed == 0) {
+    frame::err_printf("book_up: no game was read (the input holds no legal move).");
+    return false;
+  }
+  if (stored == 0) {
+    frame::err_printf("book_up: no move was stored (%d moves read, max ply %d).", b.parsed, max_ply);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace book::pgn

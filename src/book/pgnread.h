@@ -43,6 +43,10 @@ struct Reader {
 // the rest of the input, make a book that should not replace a good one: false, said on
 // standard error, unless `force` (then said on standard output and true).
 bool sound_games(const Reader& reader, bool force);
+// A book without a move would replace the old one with nothing, and a failed read of the games
+// leaves it unsure: false, said on standard error, when the reading failed, found no legal move,
+// or the builder stored none of them (`stored` records, `max_ply` plies of each game).
+bool found_moves(const Reader& reader, int stored, int max_ply);
 
 // Reads every game from the initial position, set up afresh (with the search's tables) before
 // and after; false when the sink stopped the reading.

@@ -165,23 +165,7 @@ bool merge_into_book(Build& b) {
   return ok;
 }
 
-// A build without an entry would leave an empty book: it ends here and says why.
-bool found_moves(const Build& b) {
-  if (b.reader.read_error) {
-    errno = b.reader.read_error;
-    frame::err_printf_sys("book_up: cannot read the games");
-    return false;
-  }
-  if (b.reader.parsed == 0) {
-    frame::err_printf("book_up: no game was read (the input holds no legal move).");
-    return false;
-  }
-  if (b.stored == 0) {
-    frame::err_printf("book_up: no move was stored (%d moves read, max ply %d).", b.reader.parsed, b.options.max_ply);
-    return false;
-  }
-  return true;
-}
+bool found_moves(const Build& b) { return pgn::found_moves(b.reader, b.stored, b.options.max_ply); }
 
 void print_statistics(const Build& b, double seconds) {
   std::printf("\n\nparsed %d moves.\n", b.reader.parsed);
