@@ -84,6 +84,7 @@ int include_command(int id, const char* args);
 // The options of xboard's feature list and UCI's option list, by the names both protocols use.
 constexpr const char* MULTIPV_OPTION = "MultiPV";  // the number of lines a search shows
 constexpr const char* STYLE_OPTION = "Style";      // the search that plays: Classic or Modern
+constexpr const char* BOOK_FILE_OPTION = "BookFile";  // the opening book, the engine's own or a Polyglot one
 
 // ---------------------------------------------------------------- the front end's text in replies
 

@@ -2,6 +2,7 @@
 // opponent's name and ratings, and the settings the engine accepts without a use for them.
 #include <cstdio>
 
+#include "book/book.h"
 #include "frame/frame.h"
 #include "shell/handlers.h"
 #include "shell/shell.h"
@@ -28,6 +29,7 @@ int protover_command(int, const char* args) {
                 search::MAX_LINES);
     std::printf("feature option=\"%s -combo %s /// %s\"\n", STYLE_OPTION, frame::style_name(frame::STYLE_CLASSIC),
                 frame::style_name(frame::STYLE_MODERN));
+    std::printf("feature option=\"%s -file %s\"\n", BOOK_FILE_OPTION, book::DEFAULT_BOOK);
     std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
   }
   return 1;

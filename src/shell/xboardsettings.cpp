@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book.h"
 #include "eval/eval.h"
 #include "frame/frame.h"
 #include "search/search.h"
@@ -107,6 +108,24 @@ int option_command(int, const char* args) {
     // The two searches share the table's memory: the style changes between searches.
     if (frame::search_state != frame::STATE_IDLE) return 0;
     search::set_style(style);
+    return 1;
+  }
+  if (name_length == std::strlen(BOOK_FILE_OPTION) && std::strncmp(p, BOOK_FILE_OPTION, name_length) == 0) {
+    // The rest of the line is the file's name, as "book FILE" takes it.
+    char name[sizeof static_inbuf];
+    std::snprintf(name, sizeof name, "%s", value);
+    for (size_t n = std::strlen(name); n > 0 && is_blank(name[n - 1]);) name[--n] = '\0';
+    if (!name[0]) return execution_failed();
+    // The new book is opened before the old one goes: a bad name loses nothing. The default
+    // name is looked for where the engine looks for its default book.
+    FILE* file = nullptr;
+    const bool opened = std::strcmp(name, book::DEFAULT_BOOK) == 0 ? book::open_default_book(&file)
+                                                                   : book::open_book(name, &file);
+    if (!opened) return execution_failed();
+    if (book::book_file) std::fclose(book::book_file);
+    book::book_file = file;
+    frame::set_flag(frame::FLAG_BOOK);
+    frame::log_printf("option %s=%s: book %s in use.\n", BOOK_FILE_OPTION, name, book::book_name);
     return 1;
   }
   return execution_failed();

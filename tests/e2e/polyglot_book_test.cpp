@@ -62,6 +62,21 @@ TEST(PolyglotBook, TheEngineBuildsOneAndPlaysFromItInBothProtocols) {
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(), 0);
   }
+  {
+    // xboard's option of the feature list: a name that is no book keeps the book there was.
+    EngineProcess engine({}, dir);
+    engine.send("xboard");
+    engine.send("protover 2");
+    EXPECT_NE(engine.expect("feature option=\"BookFile -file book.bin\"\n"), "");
+    engine.send("option BookFile=missing.bin");
+    EXPECT_NE(engine.expect("Error (executing command failed): option BookFile=missing.bin\n"), "");
+    engine.send("option BookFile=pg.bin");
+    engine.send("new");
+    engine.send("bk");
+    EXPECT_NE(engine.expect(" d2d4 100% (weight 3)\n\n"), "") << engine.out();
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(), 0);
+  }
   EngineProcess engine({}, dir);
   engine.send("uci");
   engine.send("setoption name BookFile value pg.bin");
