@@ -82,6 +82,7 @@ int iterate(Search& s, const Limits& limits) {
   s.frames[0].plies_from_null = 1 << 20;
   s.frames[0].current = move_entry{};
   s.frames[0].static_eval = NO_EVAL;
+  for (PlyFrame& f : s.frames) f.excluded = move_entry{};
   table_new_search(*s.table);
   seed_root(s);
   if (s.root_legal_moves == 0) {

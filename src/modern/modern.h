@@ -136,6 +136,7 @@ struct PlyFrame {
   int pv_length;
   move_entry current;           // the move being searched from this ply (move 0: a null move)
   int moved_type;               // the type of the man that makes `current`
+  move_entry excluded;          // a move left out of this node's search (the singular test), move 0: none
   int static_eval;              // static evaluation here, or NO_EVAL in check
   int plies_from_null;          // plies since the last null move of the line (a repetition cannot span one)
 };

@@ -36,6 +36,9 @@ constexpr int SEE_CAPTURE_MARGIN = 100;      // times the depth
 constexpr int LMR_MIN_DEPTH = 3;
 constexpr int LMR_HISTORY_DIVISOR = 12000;   // a ply less reduction per this much history (three tables)
 constexpr int DELTA_MARGIN = 200;            // quiescence: a capture must bring alpha within reach
+constexpr int SINGULAR_DEPTH = 8;            // from here the table move may be singular
+constexpr int SINGULAR_TABLE_DEPTH = 3;      // its entry at most this much shallower than the node
+constexpr int SINGULAR_MARGIN = 2;           // the others must fall this much per ply below its score
 
 // Late move reductions by depth and move number: 0.75 + ln(depth) ln(number) / 2.25.
 struct ReductionTable {
@@ -260,9 +263,12 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   }
 
   const Key key = ply_states[p].hash_key;
+  // A search without one move (the singular test) is not this position's result: no table cut-off or store.
+  const bool excluding = f.excluded.move != 0;
   Probe probe;
   table_probe(*s.table, key, p, probe);
-  if (probe.hit && !pv_node && probe.depth >= depth && table_cuts(probe, alpha, beta)) return probe.score;
+  if (probe.hit && !pv_node && !excluding && probe.depth >= depth && table_cuts(probe, alpha, beta))
+    return probe.score;
   const move_entry table_move = probe.hit ? probe.move : move_entry{};
 
   // The static evaluation, and the table's score where its bound says it is the better guess.
@@ -278,7 +284,7 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   // Better than two plies ago: the side's position grows, so prune less.
   const bool improving = !checked && (p < 2 || f.static_eval > s.frames[p - 2].static_eval);
 
-  if (!pv_node && !checked) {
+  if (!pv_node && !checked && !excluding) {
     // Razoring: far below alpha near the leaves, only captures can help.
     if (depth <= RAZOR_DEPTH && eval + RAZOR_MARGIN * depth < alpha) {
       const int v = quiescence(s, alpha, alpha + 1);
@@ -316,6 +322,22 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   // Without a table move the node is likely new: search it a ply less to find one cheaply.
   if (!table_move.move && depth >= REDUCE_WITHOUT_TABLE_MOVE && (pv_node || cut_node)) --depth;
 
+  // Singular extension: when every other move falls well below the table move's score, the table
+  // move is forced and searched a ply deeper; when even the others reach beta, the node cuts off.
+  int singular_extension = 0;
+  if (!root && !excluding && depth >= SINGULAR_DEPTH && table_move.move && (probe.bound & BOUND_LOWER) &&
+      probe.depth >= depth - SINGULAR_TABLE_DEPTH && !is_mate(probe.score) && p < 2 * s.root_depth) {
+    const int singular_beta = probe.score - SINGULAR_MARGIN * depth;
+    f.excluded = table_move;
+    const int v = search_node(s, singular_beta - 1, singular_beta, (depth - 1) / 2, cut_node);
+    f.excluded = move_entry{};
+    if (s.stopped) return 0;
+    if (v < singular_beta)
+      singular_extension = 1;
+    else if (singular_beta >= beta)
+      return singular_beta;
+  }
+
   move_entry* moves = f.moves;
   const int count = generate_scored(s, p, moves, table_move, false);
   const KingSafety& safety = king_safety();
@@ -325,6 +347,7 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   for (int i = 0; i < count; ++i) {
     next_move(moves, i, count);
     move_entry& m = moves[i];
+    if (excluding && same_move(m, f.excluded)) continue;
     const bool quiet = is_quiet(m);
     const int history = quiet ? quiet_history(s, p, m) : 0;
     const int lmr_depth = max_of(0, depth - 1 - reduction(depth, legal + 1));
@@ -354,7 +377,8 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
     ++legal;
     if (root && s.hooks.root_move) s.hooks.root_move(s.root_depth, m, legal);
     // A check is searched a ply deeper, within twice the iteration's depth.
-    const int extension = gives_check && p < 2 * s.root_depth ? 1 : 0;
+    const bool singular = singular_extension && same_move(m, table_move);
+    const int extension = singular || (gives_check && p < 2 * s.root_depth) ? 1 : 0;
     const int new_depth = depth - 1 + extension;
     int v = -INFINITE_SCORE;
     if (depth >= LMR_MIN_DEPTH && legal > 1 + (pv_node ? 1 : 0) && (quiet || is_bad_capture(m))) {
@@ -385,9 +409,11 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
     if (quiet && quiet_count < int(sizeof f.quiets_tried / sizeof f.quiets_tried[0])) f.quiets_tried[quiet_count++] = m;
   }
 
-  // Nothing is pruned before a move has been searched: no move searched is no legal move.
-  if (legal == 0) return checked ? p - MATE_SCORE : DRAW_SCORE;
+  // Nothing is pruned before a move has been searched: no move searched is no legal move, unless
+  // the one left out was the only one.
+  if (legal == 0) return excluding ? alpha : checked ? p - MATE_SCORE : DRAW_SCORE;
   if (best >= beta) record_cutoff(s, p, best_move, depth, f.quiets_tried, quiet_count);
+  if (excluding) return best;
   const uint8_t bound = best >= beta ? BOUND_LOWER : pv_node && best_move.move ? BOUND_EXACT : BOUND_UPPER;
   table_store(*s.table, key, p, &best_move, best, f.static_eval, depth, bound);
   return best;
