@@ -79,7 +79,7 @@ int iterate(Search& s, const Limits& limits) {
   s.null_min_ply = 0;
   s.null_side = 0;
   std::memset(s.ordering.killers, 0, sizeof s.ordering.killers);
-  s.frames[0].plies_from_null = 1 << 20;
+  s.frames[0].plies_from_null = NO_NULL;
   s.frames[0].current = move_entry{};
   s.frames[0].static_eval = NO_EVAL;
   for (PlyFrame& f : s.frames) f.excluded = move_entry{};

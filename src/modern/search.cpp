@@ -1,5 +1,5 @@
-// The Modern full-width node and quiescence search: principal variation search, fail-soft, with
-// table cut-offs, null move, reductions and pruning, check extension, mate distance pruning and
+// The Modern full-width node: principal variation search, fail-soft, with table cut-offs, null
+// move, singular extension, reductions and pruning, check extension, mate distance pruning and
 // draws by repetition and the fifty-move rule.
 #include <cmath>
 
@@ -14,7 +14,6 @@ using board::turn;
 
 constexpr int POLL_INTERVAL = 1024;   // nodes between two looks at the hooks and the clock
 constexpr int FIFTY_MOVE_PLIES = 100;
-constexpr int NO_NULL = 1 << 20;      // plies_from_null of a line without a null move
 
 constexpr int RAZOR_DEPTH = 3;
 constexpr int RAZOR_MARGIN = 300;            // per ply of depth
@@ -35,7 +34,6 @@ constexpr int SEE_QUIET_MARGIN = 25;         // times the reduced depth squared
 constexpr int SEE_CAPTURE_MARGIN = 100;      // times the depth
 constexpr int LMR_MIN_DEPTH = 3;
 constexpr int LMR_HISTORY_DIVISOR = 12000;   // a ply less reduction per this much history (three tables)
-constexpr int DELTA_MARGIN = 200;            // quiescence: a capture must bring alpha within reach
 constexpr int SINGULAR_DEPTH = 8;            // from here the table move may be singular
 constexpr int SINGULAR_TABLE_DEPTH = 3;      // its entry at most this much shallower than the node
 constexpr int SINGULAR_MARGIN = 2;           // the others must fall this much per ply below its score
@@ -101,28 +99,6 @@ bool is_draw(const Search& s, int p) {
   return false;
 }
 
-// The move `m` is made from ply p: the line goes one ply down.
-inline bool enter(Search& s, move_entry& m, int p, const board::KingSafety& safety) {
-  const int type = board::code_at(board::move_from(m.move)) & board::CODE_TYPE;
-  if (!board::make_move(m, p, safety)) {
-    board::Undo_move(m, p);
-    return false;
-  }
-  table_prefetch(*s.table, board::ply_states[p + 1].hash_key);
-  s.frames[p].current = m;
-  s.frames[p].moved_type = type;
-  s.frames[p + 1].plies_from_null = s.frames[p].plies_from_null + 1;
-  ++ply;
-  turn = board::other_colour(turn);
-  return true;
-}
-
-inline void leave(move_entry& m) {
-  --ply;
-  turn = board::other_colour(turn);
-  board::Undo_move(m, ply);
-}
-
 void null_enter(Search& s, int p) {
   using namespace board;
   ply_state& next = ply_states[p + 1];
@@ -144,25 +120,6 @@ void null_leave() {
   turn = board::other_colour(turn);
 }
 
-void update_pv(Search& s, int p, const move_entry& m) {
-  PlyFrame& f = s.frames[p];
-  const PlyFrame& child = s.frames[p + 1];
-  f.pv[0] = m;
-  for (int i = 0; i < child.pv_length; ++i) f.pv[i + 1] = child.pv[i];
-  f.pv_length = child.pv_length + 1;
-}
-
-inline void count_node(Search& s) {
-  if (s.counters.nodes + s.counters.qnodes >= s.counters.next_poll) poll(s);
-  if (ply > s.counters.seldepth) s.counters.seldepth = ply;
-}
-
-// Whether a table result settles the node's bounds.
-inline bool table_cuts(const Probe& probe, int alpha, int beta) {
-  return probe.bound == BOUND_EXACT || (probe.bound == BOUND_LOWER && probe.score >= beta) ||
-         (probe.bound == BOUND_UPPER && probe.score <= alpha);
-}
-
 }  // namespace
 
 void poll(Search& s) {
@@ -172,72 +129,6 @@ void poll(Search& s) {
   if (s.depths_completed == 0) return;
   if (s.limits.timed && (past_hard_limit(s.limits) || (s.limits.settle && s.settled))) s.stopped = true;
   if (s.limits.nodes && s.counters.nodes + s.counters.qnodes >= s.limits.nodes) s.stopped = true;
-}
-
-int quiescence(Search& s, int alpha, int beta) {
-  using namespace board;
-  const int p = ply;
-  PlyFrame& f = s.frames[p];
-  f.pv_length = 0;
-  ++s.counters.qnodes;
-  count_node(s);
-  if (s.stopped) return 0;
-  const bool checked = in_check();
-  if (p >= MAX_PLY) return checked ? DRAW_SCORE : static_evaluation(s);
-
-  const bool pv_node = beta - alpha > 1;
-  const Key key = ply_states[p].hash_key;
-  Probe probe;
-  table_probe(*s.table, key, p, probe);
-  if (probe.hit && !pv_node && table_cuts(probe, alpha, beta)) return probe.score;
-
-  int best, eval;
-  if (checked) {
-    best = p - MATE_SCORE;
-    eval = NO_EVAL;
-  } else {
-    eval = probe.hit && probe.eval != NO_EVAL ? probe.eval : static_evaluation(s);
-    best = eval;
-    // Stand pat: the side to move need not capture.
-    if (best >= beta) {
-      if (!probe.hit) table_store(*s.table, key, p, nullptr, best, eval, 0, BOUND_LOWER);
-      return best;
-    }
-    if (best > alpha) alpha = best;
-  }
-  f.static_eval = eval;
-
-  move_entry* moves = f.moves;
-  const move_entry table_move = probe.hit ? probe.move : move_entry{};
-  const int count = generate_scored(s, p, moves, table_move, !checked);
-  const KingSafety& safety = king_safety();
-  move_entry best_move{};
-  for (int i = 0; i < count; ++i) {
-    next_move(moves, i, count);
-    move_entry& m = moves[i];
-    if (!checked) {
-      // Losing captures and minor promotions wait for the full-width search; so does a capture
-      // that leaves the side too far below alpha even with the victim won.
-      if (is_bad_capture(m) || (m.promotion && m.promotion != QUEEN)) continue;
-      if (!m.promotion && eval + see_values[m.captured] + DELTA_MARGIN <= alpha) continue;
-    }
-    if (!enter(s, m, p, safety)) continue;
-    const int v = -quiescence(s, -beta, -alpha);
-    leave(m);
-    if (s.stopped) return 0;
-    if (v > best) {
-      best = v;
-      if (v > alpha) {
-        best_move = m;
-        if (pv_node) update_pv(s, p, m);
-        if (v >= beta) break;
-        alpha = v;
-      }
-    }
-  }
-  const uint8_t bound = best >= beta ? BOUND_LOWER : pv_node && best_move.move ? BOUND_EXACT : BOUND_UPPER;
-  table_store(*s.table, key, p, &best_move, best, eval, 0, bound);
-  return best;
 }
 
 int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
