@@ -65,6 +65,29 @@ bool has_pieces(int side) {
   return (pieces & piece_sets.colour[colour_index(side)]) != 0;
 }
 
+// Whether a quiet move may give check: the man attacks the enemy king from its new square, or its
+// leaving opens a line of its side's men onto the king (castling is taken to check).
+bool may_give_check(const move_entry& m) {
+  using namespace board;
+  if (m.kind == KIND_CASTLE) return true;
+  const int from = move_from(m.move), to = move_to(m.move);
+  const int king = ply_states[ply].king_sq[colour_index(other_colour(turn))];
+  const int k = square64(king), t = square64(to);
+  const SquareSet at = square_bit(to);
+  const SquareSet occupied = (piece_sets.colour[0] | piece_sets.colour[1]) & ~square_bit(from);
+  const bool open_line = !(attack_sets.between[k][t] & occupied);
+  switch (code_at(from) & CODE_TYPE) {
+    case KNIGHT: if (attack_sets.knight[k] & at) return true; break;
+    case PAWN: if (attack_sets.pawn_from[colour_index(turn)][k] & at) return true; break;
+    case BISHOP: if ((attack_sets.diag[k] & at) && open_line) return true; break;
+    case ROOK: if ((attack_sets.ortho[k] & at) && open_line) return true; break;
+    case QUEEN: if (((attack_sets.diag[k] | attack_sets.ortho[k]) & at) && open_line) return true; break;
+    default: break;
+  }
+  // The enemy king stands unattacked before the move: an attack with the man lifted is a discovery.
+  return attacked_without(turn, king, square_bit(from));
+}
+
 // The key of a game position before the root with the side to move of ply p, `back` plies back.
 bool game_key(int p, int back, board::Key& key) {
   using namespace board;
@@ -252,18 +275,19 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
       const bool contested = !quiet || attacked_without(other_colour(turn), to, square_bit(move_from(m.move)));
       loses_material = contested && see(turn, m) < margin;
     }
+    // Late move pruning: late quiet moves at shallow depth are not searched.
+    const bool late = quiet && depth <= LMP_DEPTH && legal >= lmp_count(depth, improving);
+    // Futility: a quiet move will not lift a position this far below alpha.
+    const bool futile = quiet && !checked && lmr_depth <= FUTILITY_DEPTH &&
+                        f.static_eval + FUTILITY_BASE + FUTILITY_STEP * lmr_depth <= alpha;
+    const bool prunable = may_prune && (loses_material || late || futile);
+    // Checks are never pruned: a quiet move that cannot check goes without being made.
+    if (prunable && quiet && !may_give_check(m)) continue;
     if (!enter(s, m, p, safety)) continue;
     const bool gives_check = in_check();
-    if (may_prune && !gives_check) {
-      // Late move pruning: late quiet moves at shallow depth are not searched.
-      const bool late = quiet && depth <= LMP_DEPTH && legal >= lmp_count(depth, improving);
-      // Futility: a quiet move will not lift a position this far below alpha.
-      const bool futile = quiet && !checked && lmr_depth <= FUTILITY_DEPTH &&
-                          f.static_eval + FUTILITY_BASE + FUTILITY_STEP * lmr_depth <= alpha;
-      if (loses_material || late || futile) {
-        leave(m);
-        continue;
-      }
+    if (prunable && !gives_check) {
+      leave(m);
+      continue;
     }
     ++legal;
     if (root && s.hooks.root_move) s.hooks.root_move(s.root_depth, m, legal);
