@@ -11,7 +11,7 @@ WERROR ?= ON
 # Where make install puts the engine (PREFIX/bin) and its book (PREFIX/share/morvelin).
 PREFIX ?= /usr/local
 
-.PHONY: all build check-build run test bench install pgo fuzz tune clean
+.PHONY: all build check-build run test bench bench-modern install pgo fuzz tune clean
 
 all: build
 
@@ -35,6 +35,10 @@ test: build check-build
 # Node count (the search's signature) and speed of a fixed-depth search of the bench positions.
 bench: build
 	tools/bench.sh $(BUILD)/morvelin 8
+
+# The same for the Modern search: its own node count.
+bench-modern: build
+	tools/bench.sh $(BUILD)/morvelin 8 modern
 
 # The release binary and the default book, installed under PREFIX (DESTDIR stages a package).
 install: build

@@ -79,9 +79,10 @@ int iterate(Search& s, const Limits& limits) {
   s.null_min_ply = 0;
   s.null_side = 0;
   std::memset(s.ordering.killers, 0, sizeof s.ordering.killers);
-  s.frames[0].plies_from_null = 1 << 20;
+  s.frames[0].plies_from_null = NO_NULL;
   s.frames[0].current = move_entry{};
   s.frames[0].static_eval = NO_EVAL;
+  for (PlyFrame& f : s.frames) f.excluded = move_entry{};
   table_new_search(*s.table);
   seed_root(s);
   if (s.root_legal_moves == 0) {

@@ -55,7 +55,7 @@ struct EvalTrace {
   int16_t count[W_COUNT][2];  // how often each weight counted for White, for Black
   int phase;                  // material phase, MAX_PHASE with every piece on, 0 with none
   int scale;                  // the score's scale, SCALE_NORMAL unless a drawish ending
-  bool special;               // a rule outside the weights decided the score (known win, mop-up)
+  bool special;               // a rule outside the weights added to the score (the mop-up of a bare king)
   int score;                  // the evaluation's result, White's view
 };
 

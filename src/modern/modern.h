@@ -62,19 +62,22 @@ struct Table {
 
 // What a probe found.
 struct Probe {
-  bool hit;
+  bool hit;         // the position was found; the fields below are meaningless without
   move_entry move;  // move and promotion only; move 0 when none
   int score;        // relative to the probing node
-  int eval;
-  int depth;
-  uint8_t bound;
+  int eval;         // the static evaluation stored with it, NO_EVAL for a position in check
+  int depth;        // the draft it was searched to
+  uint8_t bound;    // BOUND_* of the score
 };
 
 // Lends the table `bytes` of memory at `room` (aligned to 64), emptied; nullptr or too few bytes: no table.
 void table_attach(Table& t, void* room, size_t bytes);
 void table_clear(Table& t);
+// A new search begins: entries of earlier ones age.
 void table_new_search(Table& t);
+// Looks the position of `key` up for a node at `ply` (mates come back counted from the root).
 bool table_probe(const Table& t, Key key, int ply, Probe& out);
+// Stores a node's result; `move` may be nullptr or move 0 (the entry keeps the move it had).
 void table_store(Table& t, Key key, int ply, const move_entry* move, int score, int eval, int depth, uint8_t bound);
 // Per mille of a sample of entries that hold a position of the current search.
 int table_fullness(const Table& t);
@@ -108,6 +111,7 @@ using RootMoveFn = void (*)(int depth, const move_entry& move, int number);
 // Asked before each iteration: false ends the search there, as if the last depth had been reached.
 using DepthFn = bool (*)(int depth);
 
+// How the search talks to the front end; any may be nullptr.
 struct Hooks {
   PollFn poll;           // nullptr: nothing to read
   ReportFn report;       // nullptr: silent
@@ -133,9 +137,10 @@ struct PlyFrame {
   move_entry moves[MAX_MOVES];  // the node's moves, scored for ordering
   move_entry quiets_tried[64];  // quiet moves searched before the cut-off, for the history malus
   move_entry pv[MAX_PLY + 1];   // principal variation from this ply, ended by a zero move
-  int pv_length;
+  int pv_length;                // moves in pv
   move_entry current;           // the move being searched from this ply (move 0: a null move)
   int moved_type;               // the type of the man that makes `current`
+  move_entry excluded;          // a move left out of this node's search (the singular test), move 0: none
   int static_eval;              // static evaluation here, or NO_EVAL in check
   int plies_from_null;          // plies since the last null move of the line (a repetition cannot span one)
 };
@@ -152,21 +157,21 @@ struct Counters {
 
 // The full state of one search thread.
 struct Search {
-  Table* table;
-  Hooks hooks;
-  Limits limits;
-  Counters counters;
-  Ordering ordering;
-  EvalCache eval_cache;
-  PlyFrame frames[MAX_PLY + 2];
+  Table* table;                // the transposition table, shared by the threads that search together
+  Hooks hooks;                 // the front end's look-ins
+  Limits limits;               // what the running search may spend (a ponder hit moves them)
+  Counters counters;           // nodes and the selective depth of the running search
+  Ordering ordering;           // history, counter moves and killers
+  EvalCache eval_cache;        // the evaluation's own memory (pawn structures)
+  PlyFrame frames[MAX_PLY + 2];  // the line being searched, ply by ply
   int root_depth;              // the iteration under way
   int depths_completed;        // iterations finished
   bool stopped;                // the search was stopped: results of the unfinished iteration are void
   move_entry best;             // best root move of the last completed iteration (or better, see iterate)
   move_entry ponder;           // the reply expected to it, move 0 when unknown
-  int best_score;
+  int best_score;              // the score of the best move for the side to move
   move_entry root_pv[MAX_PLY + 1];  // the line reported, ended by a zero move
-  int root_pv_length;
+  int root_pv_length;          // moves in root_pv
   int root_legal_moves;        // legal moves of the root position
   bool settled;                // the move is settled (one legal move, or a mate within half the depth searched)
   int null_min_ply;            // while verifying a null move: no null move for null_side above this ply

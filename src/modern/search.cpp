@@ -1,5 +1,5 @@
-// The Modern full-width node and quiescence search: principal variation search, fail-soft, with
-// table cut-offs, null move, reductions and pruning, check extension, mate distance pruning and
+// The Modern full-width node: principal variation search, fail-soft, with table cut-offs, null
+// move, singular extension, reductions and pruning, check extension, mate distance pruning and
 // draws by repetition and the fifty-move rule.
 #include <cmath>
 
@@ -14,7 +14,6 @@ using board::turn;
 
 constexpr int POLL_INTERVAL = 1024;   // nodes between two looks at the hooks and the clock
 constexpr int FIFTY_MOVE_PLIES = 100;
-constexpr int NO_NULL = 1 << 20;      // plies_from_null of a line without a null move
 
 constexpr int RAZOR_DEPTH = 3;
 constexpr int RAZOR_MARGIN = 300;            // per ply of depth
@@ -35,7 +34,9 @@ constexpr int SEE_QUIET_MARGIN = 25;         // times the reduced depth squared
 constexpr int SEE_CAPTURE_MARGIN = 100;      // times the depth
 constexpr int LMR_MIN_DEPTH = 3;
 constexpr int LMR_HISTORY_DIVISOR = 12000;   // a ply less reduction per this much history (three tables)
-constexpr int DELTA_MARGIN = 200;            // quiescence: a capture must bring alpha within reach
+constexpr int SINGULAR_DEPTH = 8;            // from here the table move may be singular
+constexpr int SINGULAR_TABLE_DEPTH = 3;      // its entry at most this much shallower than the node
+constexpr int SINGULAR_MARGIN = 2;           // the others must fall this much per ply below its score
 
 // Late move reductions by depth and move number: 0.75 + ln(depth) ln(number) / 2.25.
 struct ReductionTable {
@@ -62,6 +63,29 @@ bool has_pieces(int side) {
   const SquareSet pieces = piece_sets.type[QUEEN] | piece_sets.type[ROOK] | piece_sets.type[BISHOP] |
                            piece_sets.type[KNIGHT];
   return (pieces & piece_sets.colour[colour_index(side)]) != 0;
+}
+
+// Whether a quiet move may give check: the man attacks the enemy king from its new square, or its
+// leaving opens a line of its side's men onto the king (castling is taken to check).
+bool may_give_check(const move_entry& m) {
+  using namespace board;
+  if (m.kind == KIND_CASTLE) return true;
+  const int from = move_from(m.move), to = move_to(m.move);
+  const int king = ply_states[ply].king_sq[colour_index(other_colour(turn))];
+  const int k = square64(king), t = square64(to);
+  const SquareSet at = square_bit(to);
+  const SquareSet occupied = (piece_sets.colour[0] | piece_sets.colour[1]) & ~square_bit(from);
+  const bool open_line = !(attack_sets.between[k][t] & occupied);
+  switch (code_at(from) & CODE_TYPE) {
+    case KNIGHT: if (attack_sets.knight[k] & at) return true; break;
+    case PAWN: if (attack_sets.pawn_from[colour_index(turn)][k] & at) return true; break;
+    case BISHOP: if ((attack_sets.diag[k] & at) && open_line) return true; break;
+    case ROOK: if ((attack_sets.ortho[k] & at) && open_line) return true; break;
+    case QUEEN: if (((attack_sets.diag[k] | attack_sets.ortho[k]) & at) && open_line) return true; break;
+    default: break;
+  }
+  // The enemy king stands unattacked before the move: an attack with the man lifted is a discovery.
+  return attacked_without(turn, king, square_bit(from));
 }
 
 // The key of a game position before the root with the side to move of ply p, `back` plies back.
@@ -98,28 +122,6 @@ bool is_draw(const Search& s, int p) {
   return false;
 }
 
-// The move `m` is made from ply p: the line goes one ply down.
-inline bool enter(Search& s, move_entry& m, int p, const board::KingSafety& safety) {
-  const int type = board::code_at(board::move_from(m.move)) & board::CODE_TYPE;
-  if (!board::make_move(m, p, safety)) {
-    board::Undo_move(m, p);
-    return false;
-  }
-  table_prefetch(*s.table, board::ply_states[p + 1].hash_key);
-  s.frames[p].current = m;
-  s.frames[p].moved_type = type;
-  s.frames[p + 1].plies_from_null = s.frames[p].plies_from_null + 1;
-  ++ply;
-  turn = board::other_colour(turn);
-  return true;
-}
-
-inline void leave(move_entry& m) {
-  --ply;
-  turn = board::other_colour(turn);
-  board::Undo_move(m, ply);
-}
-
 void null_enter(Search& s, int p) {
   using namespace board;
   ply_state& next = ply_states[p + 1];
@@ -141,25 +143,6 @@ void null_leave() {
   turn = board::other_colour(turn);
 }
 
-void update_pv(Search& s, int p, const move_entry& m) {
-  PlyFrame& f = s.frames[p];
-  const PlyFrame& child = s.frames[p + 1];
-  f.pv[0] = m;
-  for (int i = 0; i < child.pv_length; ++i) f.pv[i + 1] = child.pv[i];
-  f.pv_length = child.pv_length + 1;
-}
-
-inline void count_node(Search& s) {
-  if (s.counters.nodes + s.counters.qnodes >= s.counters.next_poll) poll(s);
-  if (ply > s.counters.seldepth) s.counters.seldepth = ply;
-}
-
-// Whether a table result settles the node's bounds.
-inline bool table_cuts(const Probe& probe, int alpha, int beta) {
-  return probe.bound == BOUND_EXACT || (probe.bound == BOUND_LOWER && probe.score >= beta) ||
-         (probe.bound == BOUND_UPPER && probe.score <= alpha);
-}
-
 }  // namespace
 
 void poll(Search& s) {
@@ -169,72 +152,6 @@ void poll(Search& s) {
   if (s.depths_completed == 0) return;
   if (s.limits.timed && (past_hard_limit(s.limits) || (s.limits.settle && s.settled))) s.stopped = true;
   if (s.limits.nodes && s.counters.nodes + s.counters.qnodes >= s.limits.nodes) s.stopped = true;
-}
-
-int quiescence(Search& s, int alpha, int beta) {
-  using namespace board;
-  const int p = ply;
-  PlyFrame& f = s.frames[p];
-  f.pv_length = 0;
-  ++s.counters.qnodes;
-  count_node(s);
-  if (s.stopped) return 0;
-  const bool checked = in_check();
-  if (p >= MAX_PLY) return checked ? DRAW_SCORE : static_evaluation(s);
-
-  const bool pv_node = beta - alpha > 1;
-  const Key key = ply_states[p].hash_key;
-  Probe probe;
-  table_probe(*s.table, key, p, probe);
-  if (probe.hit && !pv_node && table_cuts(probe, alpha, beta)) return probe.score;
-
-  int best, eval;
-  if (checked) {
-    best = p - MATE_SCORE;
-    eval = NO_EVAL;
-  } else {
-    eval = probe.hit && probe.eval != NO_EVAL ? probe.eval : static_evaluation(s);
-    best = eval;
-    // Stand pat: the side to move need not capture.
-    if (best >= beta) {
-      if (!probe.hit) table_store(*s.table, key, p, nullptr, best, eval, 0, BOUND_LOWER);
-      return best;
-    }
-    if (best > alpha) alpha = best;
-  }
-  f.static_eval = eval;
-
-  move_entry* moves = f.moves;
-  const move_entry table_move = probe.hit ? probe.move : move_entry{};
-  const int count = generate_scored(s, p, moves, table_move, !checked);
-  const KingSafety& safety = king_safety();
-  move_entry best_move{};
-  for (int i = 0; i < count; ++i) {
-    next_move(moves, i, count);
-    move_entry& m = moves[i];
-    if (!checked) {
-      // Losing captures and minor promotions wait for the full-width search; so does a capture
-      // that leaves the side too far below alpha even with the victim won.
-      if (is_bad_capture(m) || (m.promotion && m.promotion != QUEEN)) continue;
-      if (!m.promotion && eval + see_values[m.captured] + DELTA_MARGIN <= alpha) continue;
-    }
-    if (!enter(s, m, p, safety)) continue;
-    const int v = -quiescence(s, -beta, -alpha);
-    leave(m);
-    if (s.stopped) return 0;
-    if (v > best) {
-      best = v;
-      if (v > alpha) {
-        best_move = m;
-        if (pv_node) update_pv(s, p, m);
-        if (v >= beta) break;
-        alpha = v;
-      }
-    }
-  }
-  const uint8_t bound = best >= beta ? BOUND_LOWER : pv_node && best_move.move ? BOUND_EXACT : BOUND_UPPER;
-  table_store(*s.table, key, p, &best_move, best, eval, 0, bound);
-  return best;
 }
 
 int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
@@ -260,9 +177,12 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   }
 
   const Key key = ply_states[p].hash_key;
+  // A search without one move (the singular test) is not this position's result: no table cut-off or store.
+  const bool excluding = f.excluded.move != 0;
   Probe probe;
   table_probe(*s.table, key, p, probe);
-  if (probe.hit && !pv_node && probe.depth >= depth && table_cuts(probe, alpha, beta)) return probe.score;
+  if (probe.hit && !pv_node && !excluding && probe.depth >= depth && table_cuts(probe, alpha, beta))
+    return probe.score;
   const move_entry table_move = probe.hit ? probe.move : move_entry{};
 
   // The static evaluation, and the table's score where its bound says it is the better guess.
@@ -278,7 +198,7 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   // Better than two plies ago: the side's position grows, so prune less.
   const bool improving = !checked && (p < 2 || f.static_eval > s.frames[p - 2].static_eval);
 
-  if (!pv_node && !checked) {
+  if (!pv_node && !checked && !excluding) {
     // Razoring: far below alpha near the leaves, only captures can help.
     if (depth <= RAZOR_DEPTH && eval + RAZOR_MARGIN * depth < alpha) {
       const int v = quiescence(s, alpha, alpha + 1);
@@ -316,6 +236,22 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   // Without a table move the node is likely new: search it a ply less to find one cheaply.
   if (!table_move.move && depth >= REDUCE_WITHOUT_TABLE_MOVE && (pv_node || cut_node)) --depth;
 
+  // Singular extension: when every other move falls well below the table move's score, the table
+  // move is forced and searched a ply deeper; when even the others reach beta, the node cuts off.
+  int singular_extension = 0;
+  if (!root && !excluding && depth >= SINGULAR_DEPTH && table_move.move && (probe.bound & BOUND_LOWER) &&
+      probe.depth >= depth - SINGULAR_TABLE_DEPTH && !is_mate(probe.score) && p < 2 * s.root_depth) {
+    const int singular_beta = probe.score - SINGULAR_MARGIN * depth;
+    f.excluded = table_move;
+    const int v = search_node(s, singular_beta - 1, singular_beta, (depth - 1) / 2, cut_node);
+    f.excluded = move_entry{};
+    if (s.stopped) return 0;
+    if (v < singular_beta)
+      singular_extension = 1;
+    else if (singular_beta >= beta)
+      return singular_beta;
+  }
+
   move_entry* moves = f.moves;
   const int count = generate_scored(s, p, moves, table_move, false);
   const KingSafety& safety = king_safety();
@@ -325,6 +261,7 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   for (int i = 0; i < count; ++i) {
     next_move(moves, i, count);
     move_entry& m = moves[i];
+    if (excluding && same_move(m, f.excluded)) continue;
     const bool quiet = is_quiet(m);
     const int history = quiet ? quiet_history(s, p, m) : 0;
     const int lmr_depth = max_of(0, depth - 1 - reduction(depth, legal + 1));
@@ -338,23 +275,25 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
       const bool contested = !quiet || attacked_without(other_colour(turn), to, square_bit(move_from(m.move)));
       loses_material = contested && see(turn, m) < margin;
     }
+    // Late move pruning: late quiet moves at shallow depth are not searched.
+    const bool late = quiet && depth <= LMP_DEPTH && legal >= lmp_count(depth, improving);
+    // Futility: a quiet move will not lift a position this far below alpha.
+    const bool futile = quiet && !checked && lmr_depth <= FUTILITY_DEPTH &&
+                        f.static_eval + FUTILITY_BASE + FUTILITY_STEP * lmr_depth <= alpha;
+    const bool prunable = may_prune && (loses_material || late || futile);
+    // Checks are never pruned: a quiet move that cannot check goes without being made.
+    if (prunable && quiet && !may_give_check(m)) continue;
     if (!enter(s, m, p, safety)) continue;
     const bool gives_check = in_check();
-    if (may_prune && !gives_check) {
-      // Late move pruning: late quiet moves at shallow depth are not searched.
-      const bool late = quiet && depth <= LMP_DEPTH && legal >= lmp_count(depth, improving);
-      // Futility: a quiet move will not lift a position this far below alpha.
-      const bool futile = quiet && !checked && lmr_depth <= FUTILITY_DEPTH &&
-                          f.static_eval + FUTILITY_BASE + FUTILITY_STEP * lmr_depth <= alpha;
-      if (loses_material || late || futile) {
-        leave(m);
-        continue;
-      }
+    if (prunable && !gives_check) {
+      leave(m);
+      continue;
     }
     ++legal;
     if (root && s.hooks.root_move) s.hooks.root_move(s.root_depth, m, legal);
     // A check is searched a ply deeper, within twice the iteration's depth.
-    const int extension = gives_check && p < 2 * s.root_depth ? 1 : 0;
+    const bool singular = singular_extension && same_move(m, table_move);
+    const int extension = singular || (gives_check && p < 2 * s.root_depth) ? 1 : 0;
     const int new_depth = depth - 1 + extension;
     int v = -INFINITE_SCORE;
     if (depth >= LMR_MIN_DEPTH && legal > 1 + (pv_node ? 1 : 0) && (quiet || is_bad_capture(m))) {
@@ -385,9 +324,11 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
     if (quiet && quiet_count < int(sizeof f.quiets_tried / sizeof f.quiets_tried[0])) f.quiets_tried[quiet_count++] = m;
   }
 
-  // Nothing is pruned before a move has been searched: no move searched is no legal move.
-  if (legal == 0) return checked ? p - MATE_SCORE : DRAW_SCORE;
+  // Nothing is pruned before a move has been searched: no move searched is no legal move, unless
+  // the one left out was the only one.
+  if (legal == 0) return excluding ? alpha : checked ? p - MATE_SCORE : DRAW_SCORE;
   if (best >= beta) record_cutoff(s, p, best_move, depth, f.quiets_tried, quiet_count);
+  if (excluding) return best;
   const uint8_t bound = best >= beta ? BOUND_LOWER : pv_node && best_move.move ? BOUND_EXACT : BOUND_UPPER;
   table_store(*s.table, key, p, &best_move, best, f.static_eval, depth, bound);
   return best;

@@ -48,4 +48,51 @@ int static_evaluation(Search& s);
 // Asks the hooks and the clock whether to go on; sets s.stopped when not.
 void poll(Search& s);
 
+// plies_from_null of a line without a null move.
+constexpr int NO_NULL = 1 << 20;
+
+// The move `m` is made from ply p: the line goes one ply down.
+inline bool enter(Search& s, move_entry& m, int p, const board::KingSafety& safety) {
+  const int type = board::code_at(board::move_from(m.move)) & board::CODE_TYPE;
+  if (!board::make_move(m, p, safety)) {
+    board::Undo_move(m, p);
+    return false;
+  }
+  table_prefetch(*s.table, board::ply_states[p + 1].hash_key);
+  s.frames[p].current = m;
+  s.frames[p].moved_type = type;
+  s.frames[p + 1].plies_from_null = s.frames[p].plies_from_null + 1;
+  ++board::ply;
+  board::turn = board::other_colour(board::turn);
+  return true;
+}
+
+// The move `m` is taken back: the line goes one ply up.
+inline void leave(move_entry& m) {
+  --board::ply;
+  board::turn = board::other_colour(board::turn);
+  board::Undo_move(m, board::ply);
+}
+
+// The line from ply p is `m` followed by the child's line.
+inline void update_pv(Search& s, int p, const move_entry& m) {
+  PlyFrame& f = s.frames[p];
+  const PlyFrame& child = s.frames[p + 1];
+  f.pv[0] = m;
+  for (int i = 0; i < child.pv_length; ++i) f.pv[i + 1] = child.pv[i];
+  f.pv_length = child.pv_length + 1;
+}
+
+// A node is entered: the hooks are asked when due, the selective depth follows the line.
+inline void count_node(Search& s) {
+  if (s.counters.nodes + s.counters.qnodes >= s.counters.next_poll) poll(s);
+  if (board::ply > s.counters.seldepth) s.counters.seldepth = board::ply;
+}
+
+// Whether a table result settles the node's bounds.
+inline bool table_cuts(const Probe& probe, int alpha, int beta) {
+  return probe.bound == BOUND_EXACT || (probe.bound == BOUND_LOWER && probe.score >= beta) ||
+         (probe.bound == BOUND_UPPER && probe.score <= alpha);
+}
+
 }  // namespace modern

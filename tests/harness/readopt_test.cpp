@@ -7,6 +7,7 @@
 
 #include "frame/frame.h"
 #include "harness/harness.h"
+#include "modern/evaluate.h"
 #include "search/search.h"
 #include "support/test_support.h"
 
@@ -118,6 +119,17 @@ TEST(ReadOptions, MissingBookFileTurnsTheBookOff) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Unable to open (rb) book file: no-such-book.bin"), std::string::npos);
   EXPECT_FALSE(frame::flag(frame::FLAG_BOOK));
+}
+
+TEST(ReadOptions, ModernEvalPutsClassicsEvaluationUnderModernAndBack) {
+  EXPECT_EQ(read({"--modern-eval", "classic"}), 1);
+  EXPECT_NE(modern::replacement_evaluation, nullptr);
+  EXPECT_EQ(read({"--modern-eval=classic", "--modern-eval", "own"}), 1);
+  EXPECT_EQ(modern::replacement_evaluation, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read({"--modern-eval", "other"}), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("modern-eval other unknown"), std::string::npos);
+  EXPECT_EQ(modern::replacement_evaluation, nullptr);
 }
 
 TEST(ReadOptions, ProblemsGiveMinusOne) {
