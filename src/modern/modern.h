@@ -157,7 +157,7 @@ struct Counters {
 
 // The full state of one search thread.
 struct Search {
-  Table* table;                // the transposition table, shared by the threads that search together
+  Table* table;                // the transposition table (its memory lent by the caller)
   Hooks hooks;                 // the front end's look-ins
   Limits limits;               // what the running search may spend (a ponder hit moves them)
   Counters counters;           // nodes and the selective depth of the running search
