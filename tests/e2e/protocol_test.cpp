@@ -29,6 +29,8 @@ TEST(Protocol, ProtoverAndPing) {
                           "feature ping=1 setboard=1 name=1 analyze=1 memory=1 sigint=0 sigterm=0 variants=\"normal,fischerandom\"\n"
                           "feature exclude=1 option=\"MultiPV -spin 1 1 16\"\n"
                           "feature option=\"Style -combo Classic /// Modern\"\n"
+                          "feature option=\"UCI_LimitStrength -check 0\"\n"
+                          "feature option=\"UCI_Elo -spin 1500 1000 2500\"\n"
                           "feature myname=\"Morvelin 3.04.pl7 revision 2 QX\" done=1\n"),
             "");
   engine.send("protover 1");
