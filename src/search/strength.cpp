@@ -1,4 +1,5 @@
-// Strength levels: the node budget of a level and its chance of a lesser move.
+// Strength levels: the node budget of a level and its chance of a lesser move, both read from
+// a table of levels measured in games and interpolated between them.
 #include <cmath>
 
 #include "search/search.h"
@@ -7,14 +8,29 @@ namespace search {
 
 namespace {
 
-// The budget doubles every ELO_PER_DOUBLING above MIN_ELO, from BASE_NODES.
-constexpr double BASE_NODES = 300;
-constexpr double ELO_PER_DOUBLING = 160;
-// A lesser line is played when its score, raised by noise of up to this many centipawns, beats
-// the best's: NOISE_AT_MIN at MIN_ELO, falling by NOISE_PER_ELO, none from NOISE_FREE_ELO up.
-constexpr int NOISE_AT_MIN = 300;
-constexpr int NOISE_FREE_ELO = 2400;
-constexpr double NOISE_PER_ELO = double(NOISE_AT_MIN) / (NOISE_FREE_ELO - MIN_ELO);
+// A level: the nodes it searches (fewer when the clock says so) and the noise, in centipawns,
+// that a lesser line's score may be raised by to beat the best's.
+struct Level {
+  int elo;
+  double nodes;
+  int noise;
+};
+// From MIN_ELO to MAX_ELO, rising; between two levels the nodes grow geometrically and the noise
+// falls linearly. The top is about the engine's full strength at a second and a half a move.
+constexpr Level LEVELS[] = {
+    {MIN_ELO, 1000, 200}, {1400, 8000, 100}, {1800, 60000, 40}, {2200, 400000, 10}, {MAX_ELO, 3000000, 0},
+};
+constexpr int LEVEL_COUNT = int(sizeof LEVELS / sizeof LEVELS[0]);
+static_assert(LEVELS[0].elo == MIN_ELO && LEVELS[LEVEL_COUNT - 1].elo == MAX_ELO, "the levels span the range");
+
+// The two levels around `elo` and how far it lies from the lower to the upper, 0..1.
+int bracket(int elo, double& along) {
+  int i = 0;
+  while (i + 2 < LEVEL_COUNT && elo > LEVELS[i + 1].elo) ++i;
+  along = double(elo - LEVELS[i].elo) / (LEVELS[i + 1].elo - LEVELS[i].elo);
+  along = along < 0 ? 0 : along > 1 ? 1 : along;
+  return i;
+}
 
 uint64_t random_state = 0;  // xorshift state, seeded from the clock at the first pick
 
@@ -29,11 +45,17 @@ uint64_t next_random() {
 }  // namespace
 
 int64_t strength_nodes(int elo) {
-  return int64_t(BASE_NODES * std::exp2(double(elo - MIN_ELO) / ELO_PER_DOUBLING));
+  double along = 0;
+  const int i = bracket(elo, along);
+  const Level& low = LEVELS[i];
+  const Level& high = LEVELS[i + 1];
+  return int64_t(low.nodes * std::pow(high.nodes / low.nodes, along));
 }
 
 int strength_pick(const int* scores, int count, int elo) {
-  const int noise = elo >= NOISE_FREE_ELO ? 0 : int(NOISE_AT_MIN - NOISE_PER_ELO * (elo - MIN_ELO));
+  double along = 0;
+  const int i = bracket(elo, along);
+  const int noise = int(LEVELS[i].noise + (LEVELS[i + 1].noise - LEVELS[i].noise) * along);
   if (noise <= 0 || count < 2) return 0;
   int pick = 0;
   int64_t best = INT64_MIN;
