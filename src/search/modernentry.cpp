@@ -227,7 +227,8 @@ int run_modern(int max_depth, int mode, DepthStats* depth_stats) {
   modern::Limits own{};
   own.max_depth = max_depth;
   own.nodes = limits.nodes;
-  if (weakened && (own.nodes == 0 || own.nodes > strength_nodes(strength.elo))) own.nodes = strength_nodes(strength.elo);
+  const int64_t budget = weakened ? strength_nodes(strength.elo) : 0;
+  if (budget && (own.nodes == 0 || own.nodes > budget)) own.nodes = budget;
   own.settle = frame::settings.test_mode == frame::TEST_NONE &&
                (mode == frame::STATE_THINKING || mode == frame::STATE_PONDERING);
   own.start_ms = modern::now_ms();
