@@ -151,7 +151,7 @@ void changed_search(int before) {
 void choose_root(modern::RootChoice& r, bool weakened) {
   prepare_root_selection();
   r.lines = root_selection.searching_lines;
-  if (weakened && r.lines < STRENGTH_LINES) r.lines = STRENGTH_LINES;
+  if (weakened && r.lines < strength_lines(strength.elo)) r.lines = strength_lines(strength.elo);
   r.allowed = 0;
   if (!root_selection.filtering) return;
   using namespace board;

@@ -397,8 +397,10 @@ void set_strength(bool limited, int elo);
 int playing_style();
 // The nodes a search at the level may spend.
 int64_t strength_nodes(int elo);
-// The lines a search at a limited strength gives, to choose its move among.
-constexpr int STRENGTH_LINES = 4;
+// The lines a search at the level gives, to choose its move among: LESSER_LINES while the level
+// may play a lesser one, else one.
+constexpr int LESSER_LINES = 4;
+int strength_lines(int elo);
 // Of `count` lines' scores (best first, from the side to move), the index of the one the level
 // plays: the best, or by chance a lesser one within reach of the level's noise.
 int strength_pick(const int* scores, int count, int elo);

@@ -16,9 +16,9 @@ struct Level {
   int noise;
 };
 // From MIN_ELO to MAX_ELO, rising; between two levels the nodes grow geometrically and the noise
-// falls linearly. The top is about the engine's full strength at a second and a half a move.
+// falls linearly. From 2200 up the level is the engine's full strength at a second or two a move.
 constexpr Level LEVELS[] = {
-    {MIN_ELO, 1000, 200}, {1400, 4000, 140}, {1800, 35000, 55}, {2200, 800000, 0}, {MAX_ELO, 3000000, 0},
+    {MIN_ELO, 1000, 200}, {1400, 4000, 140}, {1800, 35000, 55}, {2200, 3000000, 0}, {MAX_ELO, 3000000, 0},
 };
 constexpr int LEVEL_COUNT = int(sizeof LEVELS / sizeof LEVELS[0]);
 static_assert(LEVELS[0].elo == MIN_ELO && LEVELS[LEVEL_COUNT - 1].elo == MAX_ELO, "the levels span the range");
@@ -42,6 +42,12 @@ uint64_t next_random() {
   return random_state;
 }
 
+int strength_noise(int elo) {
+  double along = 0;
+  const int i = bracket(elo, along);
+  return int(LEVELS[i].noise + (LEVELS[i + 1].noise - LEVELS[i].noise) * along);
+}
+
 }  // namespace
 
 int64_t strength_nodes(int elo) {
@@ -52,10 +58,10 @@ int64_t strength_nodes(int elo) {
   return int64_t(low.nodes * std::pow(high.nodes / low.nodes, along));
 }
 
+int strength_lines(int elo) { return strength_noise(elo) > 0 ? LESSER_LINES : 1; }
+
 int strength_pick(const int* scores, int count, int elo) {
-  double along = 0;
-  const int i = bracket(elo, along);
-  const int noise = int(LEVELS[i].noise + (LEVELS[i + 1].noise - LEVELS[i].noise) * along);
+  const int noise = strength_noise(elo);
   if (noise <= 0 || count < 2) return 0;
   int pick = 0;
   int64_t best = INT64_MIN;
