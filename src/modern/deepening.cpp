@@ -85,6 +85,7 @@ int iterate(Search& s, const Limits& limits) {
   for (PlyFrame& f : s.frames) f.excluded = move_entry{};
   table_new_search(*s.table);
   seed_root(s);
+  seed_root_choice(s);
   if (s.root_legal_moves == 0) {
     s.best_score = board::in_check() ? -MATE_SCORE : DRAW_SCORE;
     return s.best_score;
@@ -105,7 +106,8 @@ int iterate(Search& s, const Limits& limits) {
     }
     int v = 0;
     int changes = 0;
-    for (;;) {
+    if (s.root.lines > 1) v = search_lines(s, d, changes);
+    else for (;;) {
       v = search_node(s, alpha, beta, d, false);
       // A stopped iteration still counts the move its root found better than those before it.
       if (s.frames[0].pv_length > 0 && !board::same_move(s.frames[0].pv[0], s.best)) ++changes;
@@ -128,7 +130,7 @@ int iterate(Search& s, const Limits& limits) {
     score = v;
     s.best_score = v;
     ++s.depths_completed;
-    if (s.hooks.report) s.hooks.report(s, d, REPORT_ITERATION, v);
+    report_iteration(s, d, v);
     // Reductions may hide a shorter mate: the depth must be twice the mate's length to settle it.
     s.settled = s.root_legal_moves == 1 || mate_within(v, d / 2);
     if (limits.settle && limits.timed && s.settled) break;

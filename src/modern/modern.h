@@ -155,6 +155,32 @@ struct Counters {
   int64_t next_poll;    // node count at which the hooks are next asked
 };
 
+// ---------------------------------------------------------------- root moves and lines
+
+constexpr int MAX_LINES = 16;  // the most lines a multi-line search gives
+
+// One line of a multi-line search: its score and its moves from the root.
+struct RootLine {
+  int score;                    // from the side to move
+  int length;                   // moves in `pv`
+  move_entry pv[MAX_PLY + 1];
+};
+
+// Which root moves the search plays and how many lines it gives, set by the front end before
+// iterate; the rest is kept by the search. With one line and no list the search is the ordinary one.
+struct RootChoice {
+  int lines;                           // lines asked for, 1..MAX_LINES (0 counts as 1)
+  int allowed;                         // moves in `allowed_moves`, the only ones searched; 0: every legal move
+  move_entry allowed_moves[MAX_MOVES]; // by squares and promotion piece
+  int skipped;                         // root moves left out now: the first moves of the lines already found
+  move_entry skipped_moves[MAX_LINES];
+  int found;                           // lines of the last completed iteration, best first
+  RootLine line[MAX_LINES];
+  RootLine pending[MAX_LINES];         // the lines of the iteration under way
+  int shown_line;                      // the line a report shows, 1-based; 0: the only one
+  bool quiet;                          // one line's search of several is under way: its reports are not shown
+};
+
 // The full state of one search thread.
 struct Search {
   Table* table;                // the transposition table (its memory lent by the caller)
@@ -176,6 +202,7 @@ struct Search {
   bool settled;                // the move is settled (one legal move, or a mate within half the depth searched)
   int null_min_ply;            // while verifying a null move: no null move for null_side above this ply
   int null_side;               // the side whose null moves the verification bars
+  RootChoice root;             // the root's moves and lines
 };
 
 // Empties the ordering memory (a new game).

@@ -262,6 +262,7 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
     next_move(moves, i, count);
     move_entry& m = moves[i];
     if (excluding && same_move(m, f.excluded)) continue;
+    if (root && !root_searches(s, m)) continue;
     const bool quiet = is_quiet(m);
     const int history = quiet ? quiet_history(s, p, m) : 0;
     const int lmr_depth = max_of(0, depth - 1 - reduction(depth, legal + 1));

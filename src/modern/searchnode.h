@@ -45,6 +45,20 @@ void table_prefetch(const Table& t, Key key);
 // The static evaluation of the position for the side to move.
 int static_evaluation(Search& s);
 
+// Whether the root searches `m` now: the front end's list and the lines already found.
+bool root_move_allowed(const Search& s, const move_entry& m);
+inline bool root_searches(const Search& s, const move_entry& m) {
+  return (s.root.allowed | s.root.skipped) == 0 || root_move_allowed(s, m);
+}
+// The root's seed (iterate's first move and the count of its moves) within the front end's list.
+void seed_root_choice(Search& s);
+// One iteration of a multi-line search: a search per line, each without the first moves of the
+// lines before; the lines best first in s.root.line and the best adopted. Its score; stopped, the
+// last iteration's result stands.
+int search_lines(Search& s, int depth, int& changes);
+// The thinking lines of a completed iteration: each line of a multi-line search, or the one.
+void report_iteration(Search& s, int depth, int score);
+
 // Asks the hooks and the clock whether to go on; sets s.stopped when not.
 void poll(Search& s);
 

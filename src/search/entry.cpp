@@ -8,8 +8,8 @@ int run_search(const Limits& given, int mode, DepthStats* depth_stats) {
   if (&given != &limits) limits = given;
   clear_search_stats();
   start_clock(limits.started_ms);
-  // The one place the style picks the search.
-  const int score = frame::settings.style == frame::STYLE_MODERN ? run_modern(limits.depth, mode, depth_stats)
+  // The one place the style, or a limited strength, picks the search.
+  const int score = playing_style() == frame::STYLE_MODERN ? run_modern(limits.depth, mode, depth_stats)
                                                                  : iterate(limits.depth, mode, depth_stats);
   // What this search was asked for lasts this search alone; the game's clock stays.
   limits.move_time_ms = 0;

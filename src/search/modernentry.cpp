@@ -116,9 +116,13 @@ void record_depth(DepthStats& stats, int d) {
 }
 
 void report(const modern::Search& s, int depth, int kind, int score) {
+  // The searches behind one line of several show nothing until the iteration's lines are found.
+  if (s.root.quiet) return;
   publish(s);
-  if (kind == LINE_ITERATION && depth_record) record_depth(*depth_record, depth);
+  if (kind == LINE_ITERATION && depth_record && s.root.shown_line <= 1) record_depth(*depth_record, depth);
+  root_selection.shown_line = s.root.shown_line;
   print_thinking(stdout, depth, kind, score, elapsed());
+  root_selection.shown_line = 0;
 }
 
 // The analysis status reads the root's move from the move stack: Modern keeps its moves in its
@@ -132,16 +136,69 @@ void root_move(int depth, const move_entry& move, int number) {
 
 bool next_depth(int depth) { return !iteration_hook || iteration_hook(depth); }
 
-}  // namespace
-
-void set_style(int style) {
-  if (frame::settings.style == style) return;
-  frame::settings.style = style;
-  // The memory held the other search's entries.
+// The search that plays was `before`: when another plays now, the memory held the other's entries.
+void changed_search(int before) {
+  if (playing_style() == before) return;
   if (ttable) std::memset(static_cast<void*>(ttable), 0, (size_t(sizemask) + 1) * sizeof(tt_entry));
   lent_room = nullptr;
   lent_bytes = 0;
   modern::clear_ordering(the_search);
+}
+
+// The root's moves and lines as the front end set them: the moves the restriction lets through
+// (none listed when it does not apply), and the lines asked for, or those a `weakened` search
+// chooses among.
+void choose_root(modern::RootChoice& r, bool weakened) {
+  prepare_root_selection();
+  r.lines = root_selection.searching_lines;
+  if (weakened && r.lines < strength_lines(strength.elo)) r.lines = strength_lines(strength.elo);
+  r.allowed = 0;
+  if (!root_selection.filtering) return;
+  using namespace board;
+  const int end = gen_moves(turn, 0);
+  for (int i = 0; i < end; ++i) {
+    move_entry& m = move_stack[i];
+    if (!root_move_searched(m)) continue;
+    if (make_move(m, ply) && r.allowed < modern::MAX_MOVES) {
+      r.allowed_moves[r.allowed] = move_entry{};
+      r.allowed_moves[r.allowed].move = m.move;
+      r.allowed_moves[r.allowed].promotion = m.promotion;
+      ++r.allowed;
+    }
+    Undo_move(m, ply);
+  }
+  clear_moves(0, end);
+}
+
+// A limited strength plays one of the lines of its last iteration, by chance a lesser one.
+void play_at_strength(modern::Search& s) {
+  const modern::RootChoice& r = s.root;
+  if (r.found < 2) return;
+  int scores[modern::MAX_LINES];
+  for (int k = 0; k < r.found; ++k) scores[k] = r.line[k].score;
+  const modern::RootLine& line = r.line[strength_pick(scores, r.found, strength.elo)];
+  const int most = line.length < PV_ROWS - 1 ? line.length : PV_ROWS - 1;
+  for (int i = 0; i < most; ++i) pv[0][i] = line.pv[i];
+  pv[0][most] = move_entry{};
+}
+
+}  // namespace
+
+Strength strength = {false, DEFAULT_ELO};
+
+int playing_style() { return strength.limited ? frame::STYLE_MODERN : frame::settings.style; }
+
+void set_style(int style) {
+  const int before = playing_style();
+  frame::settings.style = style;
+  changed_search(before);
+}
+
+void set_strength(bool limited, int elo) {
+  const int before = playing_style();
+  strength.limited = limited;
+  strength.elo = elo < MIN_ELO ? MIN_ELO : elo > MAX_ELO ? MAX_ELO : elo;
+  changed_search(before);
 }
 
 int run_modern(int max_depth, int mode, DepthStats* depth_stats) {
@@ -163,9 +220,15 @@ int run_modern(int max_depth, int mode, DepthStats* depth_stats) {
   s.hooks = {poll, report, root_move, next_depth};
   depth_record = depth_stats;
 
+  // A limited strength spends its level's nodes, fewer when asked for fewer. Analysis keeps
+  // its full strength: it is asked for the truth of the position.
+  const bool weakened = strength.limited && mode != frame::STATE_ANALYSING;
+  choose_root(s.root, weakened);
   modern::Limits own{};
   own.max_depth = max_depth;
   own.nodes = limits.nodes;
+  const int64_t budget = weakened ? strength_nodes(strength.elo) : 0;
+  if (budget && (own.nodes == 0 || own.nodes > budget)) own.nodes = budget;
   own.settle = frame::settings.test_mode == frame::TEST_NONE &&
                (mode == frame::STATE_THINKING || mode == frame::STATE_PONDERING);
   own.start_ms = modern::now_ms();
@@ -174,6 +237,7 @@ int run_modern(int max_depth, int mode, DepthStats* depth_stats) {
 
   const int score = modern::iterate(s, own);
   publish(s);
+  if (weakened) play_at_strength(s);
   depth_record = nullptr;
   search_settled = own.settle && s.settled;
   if (!s.stopped) {

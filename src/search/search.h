@@ -376,8 +376,35 @@ int run_search(const Limits& limits, int mode, DepthStats* depth_stats);
 // The Modern search in iterate's place when it is the style: the same inputs, and its results
 // where iterate leaves them (pv row 0, the flags above, the statistics, the thinking lines).
 int run_modern(int max_depth, int mode, DepthStats* depth_stats);
-// Sets frame::settings.style; a change empties the tables, which the two searches share.
+// Sets frame::settings.style; a change of the search that plays empties the tables, which the two
+// searches share.
 void set_style(int style);
+
+// ---------------------------------------------------------------- strength levels
+
+// A limited strength plays the Modern search, whatever the style, on a node budget that grows with
+// the level and with a chance, larger the lower the level, of a lesser move from several lines.
+constexpr int MIN_ELO = 1000;
+constexpr int MAX_ELO = 2500;
+constexpr int DEFAULT_ELO = 1500;
+struct Strength {
+  bool limited;  // the engine plays at `elo` (UCI_LimitStrength, "strength ELO"); false: its full strength
+  int elo;       // the level, MIN_ELO..MAX_ELO
+};
+extern Strength strength;  // the level of the next searches ("strength", UCI_LimitStrength and UCI_Elo)
+// Sets the level (held to MIN_ELO..MAX_ELO); a change of the search that plays empties the tables.
+void set_strength(bool limited, int elo);
+// The search that plays: the style, or Modern while the strength is limited.
+int playing_style();
+// The nodes a search at the level may spend.
+int64_t strength_nodes(int elo);
+// The lines a search at the level gives, to choose its move among: LESSER_LINES while the level
+// may play a lesser one, else one.
+constexpr int LESSER_LINES = 4;
+int strength_lines(int elo);
+// Of `count` lines' scores (best first, from the side to move), the index of the one the level
+// plays: the best, or by chance a lesser one within reach of the level's noise.
+int strength_pick(const int* scores, int count, int elo);
 // What the Modern search adds to a UCI thinking line; zero while Classic searches.
 struct StyleReport {
   int seldepth;  // the deepest ply reached, 0: none reported

@@ -178,6 +178,7 @@ constexpr Command command_table[COMMAND_COUNT] = {
     {CMD_OPTION,   "option",   NEXT_SEARCH,       option_command,  CONSOLE_EXACT},
     {CMD_VARIANT,  "variant",  AFTER_SEARCH,      variant_command},
     {CMD_STYLE,    "style",    AFTER_SEARCH,      style_command},
+    {CMD_STRENGTH, "strength", AFTER_SEARCH,      strength_command},
     // UCI: "uci" enters the protocol (only the whole word, so that "u" still means "undo").
     {CMD_UCI,        "uci",        ANYTIME,      uci_command,        CONSOLE_EXACT | UCI_WORD},
     {CMD_ISREADY,    "isready",    ANYTIME,      isready_command,    UCI_WORD},

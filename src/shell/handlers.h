@@ -61,6 +61,8 @@ int hash_command(int id, const char* args);
 int memory_command(int id, const char* args);
 // "style [classic|modern]": shows or chooses the search; kept by "new".
 int style_command(int id, const char* args);
+// "strength [off|ELO]": shows the level, plays at full strength again, or limits it to ELO.
+int strength_command(int id, const char* args);
 // "option NAME=VALUE" for the feature list's options: MultiPV (for the next search) and Style
 // (waits for a running search to end).
 int option_command(int id, const char* args);

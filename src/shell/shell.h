@@ -24,7 +24,7 @@ enum CommandId : int {
   CMD_EXIT, CMD_MOVE_NOW, CMD_STATUS, CMD_PING, CMD_BK, CMD_NAME, CMD_RATING, CMD_COMPUTER,
   CMD_ICS, CMD_PAUSE, CMD_RESUME, CMD_FRITZ, CMD_DRAW, CMD_RESULT, CMD_PROTOVER, CMD_ACCEPTED,
   CMD_REJECTED, CMD_RESET, CMD_ST, CMD_SD, CMD_MEMORY, CMD_CORES, CMD_EGTPATH, CMD_EXCLUDE, CMD_INCLUDE,
-  CMD_OPTION, CMD_VARIANT, CMD_STYLE,
+  CMD_OPTION, CMD_VARIANT, CMD_STYLE, CMD_STRENGTH,
   // The UCI protocol's commands ("quit" is shared).
   CMD_UCI, CMD_ISREADY, CMD_UCINEWGAME, CMD_POSITION, CMD_SETOPTION, CMD_UCI_GO, CMD_STOP, CMD_PONDERHIT,
   CMD_DEBUG, CMD_REGISTER, COMMAND_COUNT
@@ -85,6 +85,8 @@ int include_command(int id, const char* args);
 constexpr const char* MULTIPV_OPTION = "MultiPV";  // the number of lines a search shows
 constexpr const char* STYLE_OPTION = "Style";      // the search that plays: Classic or Modern
 constexpr const char* BOOK_FILE_OPTION = "BookFile";  // the opening book, the engine's own or a Polyglot one
+constexpr const char* LIMIT_STRENGTH_OPTION = "UCI_LimitStrength";  // play at the level UCI_Elo says
+constexpr const char* ELO_OPTION = "UCI_Elo";                      // the level of a limited strength
 
 // ---------------------------------------------------------------- the front end's text in replies
 

@@ -157,6 +157,16 @@ bool set_lines(const Value& v) {
   return true;
 }
 
+bool set_limit_strength(const Value& v) {
+  search::set_strength(v.on, search::strength.elo);
+  return true;
+}
+
+bool set_elo(const Value& v) {
+  search::set_strength(search::strength.limited, v.number);
+  return true;
+}
+
 // The variant changes how the start position and castling are read: the next position
 // command sets its game up afresh.
 bool set_chess960(const Value& v) {
@@ -191,6 +201,10 @@ const Option options[] = {
      set_analyse_mode},
     {MULTIPV_OPTION, Kind::SPIN, 1, search::MAX_LINES, nullptr,
      [](char* o, size_t s) { show_number(o, s, search::root_selection.lines); }, set_lines},
+    {LIMIT_STRENGTH_OPTION, Kind::CHECK, 0, 0, nullptr,
+     [](char* o, size_t s) { show_flag(o, s, search::strength.limited); }, set_limit_strength},
+    {ELO_OPTION, Kind::SPIN, search::MIN_ELO, search::MAX_ELO, nullptr,
+     [](char* o, size_t s) { show_number(o, s, search::strength.elo); }, set_elo},
     {"UCI_Chess960", Kind::CHECK, 0, 0, nullptr, [](char* o, size_t s) { show_flag(o, s, board::chess960); },
      set_chess960},
 };

@@ -30,6 +30,9 @@ int protover_command(int, const char* args) {
     std::printf("feature option=\"%s -combo %s /// %s\"\n", STYLE_OPTION, frame::style_name(frame::STYLE_CLASSIC),
                 frame::style_name(frame::STYLE_MODERN));
     std::printf("feature option=\"%s -file %s\"\n", BOOK_FILE_OPTION, book::DEFAULT_BOOK);
+    std::printf("feature option=\"%s -check %d\"\n", LIMIT_STRENGTH_OPTION, search::strength.limited ? 1 : 0);
+    std::printf("feature option=\"%s -spin %d %d %d\"\n", ELO_OPTION, search::strength.elo, search::MIN_ELO,
+                search::MAX_ELO);
     std::printf("feature myname=\"%s\" done=1\n", the_game->engine_name);
   }
   return 1;

@@ -82,6 +82,27 @@ int style_command(int, const char* args) {
   return 1;
 }
 
+int strength_command(int, const char* args) {
+  const char* p = args;
+  char word[16];
+  if (!next_word(p, word, sizeof word)) {
+    if (search::strength.limited)
+      std::printf("Strength: %d Elo\n", search::strength.elo);
+    else
+      std::printf("Strength: full\n");
+    return 1;
+  }
+  if (std::strcmp(word, "off") == 0 || std::strcmp(word, "full") == 0) {
+    search::set_strength(false, search::strength.elo);
+    return 1;
+  }
+  char* end = nullptr;
+  const long elo = std::strtol(word, &end, 10);
+  if (end == word || *end || elo < search::MIN_ELO || elo > search::MAX_ELO) return execution_failed();
+  search::set_strength(true, int(elo));
+  return 1;
+}
+
 // The front end sets an option of the feature list: "option MultiPV=3", "option Style=Modern".
 int option_command(int, const char* args) {
   const char* p = args;
@@ -126,6 +147,24 @@ int option_command(int, const char* args) {
     book::book_file = file;
     frame::set_flag(frame::FLAG_BOOK);
     frame::log_printf("option %s=%s: book %s in use.\n", BOOK_FILE_OPTION, name, book::book_name);
+    return 1;
+  }
+  const bool limit = name_length == std::strlen(LIMIT_STRENGTH_OPTION) &&
+                     std::strncmp(p, LIMIT_STRENGTH_OPTION, name_length) == 0;
+  const bool elo = name_length == std::strlen(ELO_OPTION) && std::strncmp(p, ELO_OPTION, name_length) == 0;
+  if (limit || elo) {
+    char* end = nullptr;
+    const long n = std::strtol(value, &end, 10);
+    while (end && is_blank(*end)) ++end;
+    const long low = limit ? 0 : search::MIN_ELO, high = limit ? 1 : search::MAX_ELO;
+    if (end == value || (end && *end) || n < low || n > high) return execution_failed();
+    // A change of the search that plays empties the shared table: it waits for no search.
+    if (frame::search_state != frame::STATE_IDLE) return 0;
+    if (limit)
+      search::set_strength(n == 1, search::strength.elo);
+    else
+      search::set_strength(search::strength.limited, int(n));
+    frame::log_printf("option %.*s=%ld.\n", int(name_length), p, n);
     return 1;
   }
   return execution_failed();

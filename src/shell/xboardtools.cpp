@@ -49,6 +49,7 @@ int help_command(int, const char*) {
       "hash [Toggle transposition table usage]",
       "memory MB [Size of the hash tables]",
       "style [classic | modern] [Show or choose the search; kept by new]",
+      "strength [off | ELO] [Show the level, play at full strength, or at ELO 1000..2500]",
       "ping N [Answer pong N]",
       "name NAME [Opponent's name]",
       "rating OWN OPPONENT [Ratings]",

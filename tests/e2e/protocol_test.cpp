@@ -30,6 +30,8 @@ TEST(Protocol, ProtoverAndPing) {
                           "feature exclude=1 option=\"MultiPV -spin 1 1 16\"\n"
                           "feature option=\"Style -combo Classic /// Modern\"\n"
                           "feature option=\"BookFile -file book.bin\"\n"
+                          "feature option=\"UCI_LimitStrength -check 0\"\n"
+                          "feature option=\"UCI_Elo -spin 1500 1000 2500\"\n"
                           "feature myname=\"Morvelin 3.04.pl7 revision 2 QX\" done=1\n"),
             "");
   engine.send("protover 1");

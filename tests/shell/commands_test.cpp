@@ -63,6 +63,8 @@ TEST_F(CommandTest, ProtoverAnswersTheFeatureLinesFromVersionTwo) {
             "feature exclude=1 option=\"MultiPV -spin 1 1 16\"\n"
             "feature option=\"Style -combo Classic /// Modern\"\n"
             "feature option=\"BookFile -file book.bin\"\n"
+            "feature option=\"UCI_LimitStrength -check 0\"\n"
+            "feature option=\"UCI_Elo -spin 1500 1000 2500\"\n"
             "feature myname=\"Morvelin 3.04.pl7 revision 2 QX\" done=1\n");
   EXPECT_EQ(shell::protocol_version, 2);
   EXPECT_EQ(run("protover 1").out, "");
