@@ -84,15 +84,19 @@ void publish_counts(const modern::Search& s) {
   depths_completed = s.depths_completed;
 }
 
-void publish(const modern::Search& s) {
-  const int most = s.root_pv_length < PV_ROWS - 1 ? s.root_pv_length : PV_ROWS - 1;
-  for (int i = 0; i < most; ++i) pv[0][i] = s.root_pv[i];
+// `line` of `length` moves into pv row 0, with Modern's counters.
+void publish_line(const modern::Search& s, const move_entry* line, int length) {
+  const int most = length < PV_ROWS - 1 ? length : PV_ROWS - 1;
+  for (int i = 0; i < most; ++i) pv[0][i] = line[i];
   pv[0][most] = move_entry{};
   if (s.best.move) root_move_found = true;
   publish_counts(s);
   style_report.seldepth = s.counters.seldepth;
   style_report.hashfull = modern::table_fullness(the_table);
 }
+
+// The result as it stands: the line of the last completed depth (or of the move settled on).
+void publish(const modern::Search& s) { publish_line(s, s.root_pv, s.root_pv_length); }
 
 bool poll(modern::Limits& modern_limits) {
   publish_counts(the_search);
@@ -118,7 +122,11 @@ void record_depth(DepthStats& stats, int d) {
 void report(const modern::Search& s, int depth, int kind, int score) {
   // The searches behind one line of several show nothing until the iteration's lines are found.
   if (s.root.quiet) return;
-  publish(s);
+  // A new best move shows the root's line now being searched, not the last depth's.
+  if (kind == LINE_NEW_BEST)
+    publish_line(s, s.frames[0].pv, s.frames[0].pv_length);
+  else
+    publish(s);
   if (kind == LINE_ITERATION && depth_record && s.root.shown_line <= 1) record_depth(*depth_record, depth);
   root_selection.shown_line = s.root.shown_line;
   print_thinking(stdout, depth, kind, score, elapsed());
