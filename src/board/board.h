@@ -332,6 +332,19 @@ inline Key castling_key(int right_bit) {
 }
 inline Key ep_key(int ep_square) { return hash_keys[0][0][ep_square + 8]; }
 
+// The position after a pass at ply p, for the null-move searches: record p + 1 is record p with
+// the other side to move, no en passant square and one more reversible ply.
+inline void pass_move(int p) {
+  ply_state& next = ply_states[p + 1];
+  next = ply_states[p];
+  next.plies_since_conversion += 1;
+  if (next.ep_sq) {
+    next.hash_key ^= ep_key(next.ep_sq);
+    next.ep_sq = 0;
+  }
+  next.hash_key ^= side_key();
+}
+
 // Keys computed from scratch for the current position (set-up, tests, consistency check).
 Key compute_hash_key();
 Key compute_pawn_key();

@@ -124,14 +124,7 @@ bool is_draw(const Search& s, int p) {
 
 void null_enter(Search& s, int p) {
   using namespace board;
-  ply_state& next = ply_states[p + 1];
-  next = ply_states[p];
-  next.plies_since_conversion += 1;
-  if (next.ep_sq) {
-    next.hash_key ^= ep_key(next.ep_sq);
-    next.ep_sq = 0;
-  }
-  next.hash_key ^= side_key();
+  pass_move(p);
   s.frames[p].current = move_entry{};
   s.frames[p + 1].plies_from_null = 0;
   ++ply;

@@ -69,17 +69,7 @@ bool is_draw() {
 
 }  // namespace
 
-void make_null_move(int p) {
-  using namespace board;
-  ply_state& next = ply_states[p + 1];
-  next = ply_states[p];
-  next.plies_since_conversion += 1;
-  if (next.ep_sq) {
-    next.hash_key ^= ep_key(next.ep_sq);
-    next.ep_sq = 0;
-  }
-  next.hash_key ^= side_key();
-}
+void make_null_move(int p) { board::pass_move(p); }
 
 int search(int alpha, int beta, int depth, int stack_top) {
   using namespace board;
