@@ -88,6 +88,9 @@ inline void toggle_flag(unsigned bits) { settings.flags ^= bits; }
 // digits. False, with `value` untouched, when no number begins there.
 bool read_bounded(const char* text, int64_t lo, int64_t hi, int64_t& value, const char** end = nullptr);
 bool read_bounded_int(const char* text, int lo, int hi, int& value, const char** end = nullptr);
+// For a setting that is refused rather than brought within bounds: true only when `text` is one
+// decimal number from `lo` to `hi` and nothing else but trailing blanks; `value` untouched otherwise.
+bool read_whole_int(const char* text, int lo, int hi, int& value);
 
 // ---------------------------------------------------------------- search states
 

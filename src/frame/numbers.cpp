@@ -24,4 +24,14 @@ bool read_bounded_int(const char* text, int lo, int hi, int& value, const char**
   return true;
 }
 
+bool read_whole_int(const char* text, int lo, int hi, int& value) {
+  char* stop = nullptr;
+  const long long v = std::strtoll(text, &stop, 10);
+  if (stop == text || v < lo || v > hi) return false;
+  while (*stop == ' ' || *stop == '\t' || *stop == '\n' || *stop == '\r') ++stop;
+  if (*stop) return false;
+  value = int(v);
+  return true;
+}
+
 }  // namespace frame

@@ -21,7 +21,6 @@ static_assert(modern::REPORT_NEW_BEST == LINE_NEW_BEST && modern::REPORT_ITERATI
 // Memory within the table's size plus 16 MB: Modern's own state is the plus.
 static_assert(sizeof(modern::Search) < (size_t(16) << 20), "Modern's state fits the room beside the table");
 
-constexpr int64_t MS_PER_CS = 10;
 // Under a time control the soft limit is SOFT_PERCENT of the budget (Modern stops early when its
 // move is stable, so it may aim higher) and the hard limit HARD_FACTOR budgets, never more than
 // 1/CLOCK_SHARE of the clock left (nor past a deadline the budget policy set lower).

@@ -195,6 +195,7 @@ extern Limits limits;
 extern TimeSettings time_settings;  // budget of the running search
 int64_t clock_ms();   // a monotonic clock, ms
 uint32_t clock_cs();  // the same clock, 1/100 s
+constexpr int64_t MS_PER_CS = 10;  // milliseconds in the clock's hundredth of a second
 double elapsed_seconds(uint32_t now, uint32_t then);
 // The clock and the limits back to a new game's: no time control, the time per move kept (10 s
 // when none was set), and the clock's lag learnt afresh.

@@ -27,7 +27,6 @@ constexpr int64_t INCREMENT_PERCENT = 80;
 constexpr int32_t FIXED_MARGIN = 5;
 constexpr int32_t FIXED_MARGIN_SHARE = 50;
 
-constexpr int64_t MS_PER_CS = 10;
 constexpr int64_t CS_PER_TENTH = 10;
 constexpr int64_t CS_PER_SECOND = 100;
 

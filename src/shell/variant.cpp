@@ -1,7 +1,6 @@
 // The variant command: standard chess or Chess960 (xboard's "fischerandom"), and at the
 // console a Chess960 start position by its number.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
@@ -17,6 +16,7 @@ constexpr const char* NORMAL = "normal";
 constexpr const char* FISCHERANDOM = "fischerandom";
 // The number of the standard start position among the Chess960 ones.
 constexpr int STANDARD_START_NUMBER = 518;
+constexpr int LAST_START_NUMBER = 959;  // the Chess960 start positions are numbered 0 to 959
 
 // A new game from `fen` in the variant now set, as after "new" and "setboard".
 void start_game(const char* fen) {
@@ -44,13 +44,10 @@ int variant_command(int, const char* args) {
   int number = STANDARD_START_NUMBER;
   char number_word[16];
   if (next_word(p, number_word, sizeof number_word)) {
-    char* end = nullptr;
-    const long n = std::strtol(number_word, &end, 10);
-    if (normal || *end || n < 0 || n > 959) {
+    if (normal || !frame::read_whole_int(number_word, 0, LAST_START_NUMBER, number)) {
       command_error = ERR_FAILED;
       return command_failed(word);
     }
-    number = int(n);
   }
   board::chess960 = !normal;
   char fen[96];

@@ -1,7 +1,6 @@
 // XBoard and console commands on the engine's settings: thinking lines, pondering, the
 // transposition table and the size of the hash tables, the search's style, and the options of
 // the feature list.
-#include <cstdlib>
 #include <cstring>
 
 #include "book/book.h"
@@ -96,10 +95,9 @@ int strength_command(int, const char* args) {
     search::set_strength(false, search::strength.elo);
     return 1;
   }
-  char* end = nullptr;
-  const long elo = std::strtol(word, &end, 10);
-  if (end == word || *end || elo < search::MIN_ELO || elo > search::MAX_ELO) return execution_failed();
-  search::set_strength(true, int(elo));
+  int elo = 0;
+  if (!frame::read_whole_int(word, search::MIN_ELO, search::MAX_ELO, elo)) return execution_failed();
+  search::set_strength(true, elo);
   return 1;
 }
 
@@ -112,13 +110,11 @@ int option_command(int, const char* args) {
   const size_t name_length = size_t(equals - p);
   const char* value = equals + 1;
   if (name_length == std::strlen(MULTIPV_OPTION) && std::strncmp(p, MULTIPV_OPTION, name_length) == 0) {
-    char* end = nullptr;
-    const long lines = std::strtol(value, &end, 10);
-    while (end && is_blank(*end)) ++end;
-    if (end == value || (end && *end) || lines < 1 || lines > search::MAX_LINES) return execution_failed();
+    int lines = 0;
+    if (!frame::read_whole_int(value, 1, search::MAX_LINES, lines)) return execution_failed();
     // The running search keeps its count; the next one gives this many lines.
-    search::root_selection.lines = int(lines);
-    frame::log_printf("option %s=%ld.\n", MULTIPV_OPTION, lines);
+    search::root_selection.lines = lines;
+    frame::log_printf("option %s=%d.\n", MULTIPV_OPTION, lines);
     return 1;
   }
   if (name_length == std::strlen(STYLE_OPTION) && std::strncmp(p, STYLE_OPTION, name_length) == 0) {
@@ -153,18 +149,16 @@ int option_command(int, const char* args) {
                      std::strncmp(p, LIMIT_STRENGTH_OPTION, name_length) == 0;
   const bool elo = name_length == std::strlen(ELO_OPTION) && std::strncmp(p, ELO_OPTION, name_length) == 0;
   if (limit || elo) {
-    char* end = nullptr;
-    const long n = std::strtol(value, &end, 10);
-    while (end && is_blank(*end)) ++end;
-    const long low = limit ? 0 : search::MIN_ELO, high = limit ? 1 : search::MAX_ELO;
-    if (end == value || (end && *end) || n < low || n > high) return execution_failed();
+    int n = 0;
+    if (!frame::read_whole_int(value, limit ? 0 : search::MIN_ELO, limit ? 1 : search::MAX_ELO, n))
+      return execution_failed();
     // A change of the search that plays empties the shared table: it waits for no search.
     if (frame::search_state != frame::STATE_IDLE) return 0;
     if (limit)
       search::set_strength(n == 1, search::strength.elo);
     else
-      search::set_strength(search::strength.limited, int(n));
-    frame::log_printf("option %.*s=%ld.\n", int(name_length), p, n);
+      search::set_strength(search::strength.limited, n);
+    frame::log_printf("option %.*s=%d.\n", int(name_length), p, n);
     return 1;
   }
   return execution_failed();

@@ -41,4 +41,19 @@ TEST(ReadBounded, NumbersOfAnyLengthEndWithinTheBounds) {
   EXPECT_EQ(n, INT32_MIN) << "left as it was";
 }
 
+TEST(ReadWholeInt, OnlyOneNumberWithinTheBoundsIsTaken) {
+  const struct {
+    const char* text;
+    bool read;
+  } cases[] = {{"7", true}, {" 16 \n", true}, {"1", true}, {"0", false}, {"17", false},
+               {"3x", false}, {"3 4", false}, {"", false}, {"99999999999999999999", false}};
+  for (const auto& c : cases) {
+    int value = -1;
+    EXPECT_EQ(frame::read_whole_int(c.text, 1, 16, value), c.read) << c.text;
+    if (!c.read) {
+      EXPECT_EQ(value, -1) << c.text;
+    }
+  }
+}
+
 }  // namespace
