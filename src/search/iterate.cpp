@@ -26,16 +26,6 @@ constexpr int NULL_MOVE_MATERIAL = 1000;
 
 enum class Research { NONE, LOW, HIGH };
 
-double elapsed() { return elapsed_seconds(clock_cs(), uint32_t(time_settings.start_time)); }
-
-void record_depth(DepthStats& stats, int d) {
-  if (d - 1 < 0 || d - 1 >= STATS_DEPTHS) frame::fatal_printf("ply: %d", d - 1);
-  stats.depths = d;
-  stats.move[d - 1] = int(pv[0][0].move);
-  stats.seconds[d - 1] = int(elapsed() + 0.5);
-  const int64_t evals = eval::eval_stats.eval_count;
-  stats.evals[d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
-}
 
 // Counts the legal moves of the root and puts one in pv row 0, so that the row holds a move of
 // this position from the start: the table's move for the root when it is legal (a table hit at
@@ -70,6 +60,18 @@ int finish(int result) {
 }
 
 }  // namespace
+
+double search_seconds() { return elapsed_seconds(clock_cs(), uint32_t(time_settings.start_time)); }
+
+bool record_depth(DepthStats& stats, int d) {
+  if (d - 1 < 0 || d - 1 >= STATS_DEPTHS) return false;
+  stats.depths = d;
+  stats.move[d - 1] = int(pv[0][0].move);
+  stats.seconds[d - 1] = int(search_seconds() + 0.5);
+  const int64_t evals = eval::eval_stats.eval_count;
+  stats.evals[d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
+  return true;
+}
 
 void set_game_phase() {
   using frame::FLAG_NULLMOVE;
@@ -126,20 +128,20 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
     v = lines ? search_lines(d, prev) : search(alpha, beta, d, 0);
     if (frame::stop_search) break;
     if (!lines && v <= alpha) {
-      print_thinking(stdout, d, LINE_FAIL_LOW, v, elapsed());
+      print_thinking(stdout, d, LINE_FAIL_LOW, v, search_seconds());
       saved = pv[0][0];
       research = Research::LOW;
       v = search(-INFINITE_SCORE, alpha, d, 0);
     } else if (!lines && v >= beta) {
-      print_thinking(stdout, d, LINE_FAIL_HIGH, v, elapsed());
+      print_thinking(stdout, d, LINE_FAIL_HIGH, v, search_seconds());
       research = Research::HIGH;
       v = search(beta, INFINITE_SCORE, d, 0);
     }
     if (frame::stop_search) break;
-    if (!lines) print_thinking(stdout, d, LINE_ITERATION, v, elapsed());
+    if (!lines) print_thinking(stdout, d, LINE_ITERATION, v, search_seconds());
     prev = v;
     ++depths_completed;
-    if (depth_stats) record_depth(*depth_stats, d);
+    if (depth_stats && !record_depth(*depth_stats, d)) frame::fatal_printf("ply: %d", d - 1);
     if (limits.mate && v > MATE_THRESHOLD && mate_moves(v) <= limits.mate) {
       frame::log_printf("iterate: mate in %d found at depth %d.\n", mate_moves(v), d);
       return finish(prev);
@@ -166,7 +168,7 @@ int iterate(int max_depth, int mode, DepthStats* depth_stats) {
     result = v;
   }
   if (frame::saved_command) frame::log_printf("Found saved command at end of iterate: (%d)\n", frame::saved_command);
-  print_thinking(stdout, d, LINE_FINAL, result, elapsed());
+  print_thinking(stdout, d, LINE_FINAL, result, search_seconds());
   return result;
 }
 

@@ -36,7 +36,6 @@ size_t lent_bytes = 0;
 
 DepthStats* depth_record = nullptr;  // the test run's record of the running search, or nullptr
 
-double elapsed() { return elapsed_seconds(clock_cs(), uint32_t(time_settings.start_time)); }
 
 // The Modern table takes the main table's memory; a new or resized table is a new view.
 void lend_table() {
@@ -109,15 +108,6 @@ bool poll(modern::Limits& modern_limits) {
   return frame::stop_search;
 }
 
-void record_depth(DepthStats& stats, int d) {
-  if (d - 1 < 0 || d - 1 >= STATS_DEPTHS) return;
-  stats.depths = d;
-  stats.move[d - 1] = int(pv[0][0].move);
-  stats.seconds[d - 1] = int(elapsed() + 0.5);
-  const int64_t evals = eval::eval_stats.eval_count;
-  stats.evals[d - 1] = int(evals < INT32_MAX ? evals : INT32_MAX);
-}
-
 void report(const modern::Search& s, int depth, int kind, int score) {
   // The searches behind one line of several show nothing until the iteration's lines are found.
   if (s.root.quiet) return;
@@ -126,9 +116,9 @@ void report(const modern::Search& s, int depth, int kind, int score) {
     publish_line(s, s.frames[0].pv, s.frames[0].pv_length);
   else
     publish(s);
-  if (kind == LINE_ITERATION && depth_record && s.root.shown_line <= 1) record_depth(*depth_record, depth);
+  if (kind == LINE_ITERATION && depth_record && s.root.shown_line <= 1) record_depth(*depth_record, depth);  // a depth past the record's room goes unrecorded
   root_selection.shown_line = s.root.shown_line;
-  print_thinking(stdout, depth, kind, score, elapsed());
+  print_thinking(stdout, depth, kind, score, search_seconds());
   root_selection.shown_line = 0;
 }
 

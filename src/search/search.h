@@ -359,6 +359,11 @@ struct DepthStats {
   int seconds[STATS_DEPTHS];  // seconds since the start of the search, rounded
   int evals[STATS_DEPTHS];    // evaluations since the statistics were cleared, held to INT32_MAX
 };
+// Seconds since the running search's clock started.
+double search_seconds();
+// Records depth `d` just completed (pv row 0's move, the time, the evaluations) at index d - 1;
+// false, with nothing written, when the record has no room for it.
+bool record_depth(DepthStats& stats, int d);
 // Searches the position to max_depth or until stopped, as `mode` (a frame::STATE_* value);
 // returns the score. depth_stats, when given, is filled as the depths complete. In play (no
 // test run) the engine's own search ends early once search_settled, and pv row 0 holds a move
