@@ -16,6 +16,7 @@ int run_search(const Limits& given, int mode, DepthStats* depth_stats) {
   limits.depth = limits.mate = 0;
   limits.nodes = limits.started_ms = 0;
   limits.infinite = limits.ponder = false;
+  limits.ponder_move = move_entry{};
   return score;
 }
 

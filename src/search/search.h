@@ -156,6 +156,7 @@ struct Limits {
   int64_t started_ms;         // clock_ms() when the engine's clock started (its turn began); 0: as the search starts
   bool infinite;              // the search goes on until it is told to stop (analysis, UCI go infinite)
   bool ponder;                // the search runs on the opponent's time (UCI go ponder)
+  move_entry ponder_move;     // the opponent's move an XBoard ponder search assumes, at the head of its lines; 0: none
 
   // "level MOVES BASE INCREMENT": a time control of `moves` moves (0: the whole game) in
   // `base_seconds`, the clock set to it, `increment_seconds` added after each move.

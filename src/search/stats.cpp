@@ -161,11 +161,17 @@ void console_line(FILE* stream, int depth, char marker, int score, double second
 
 // The XBoard protocol's line, "depth score time nodes pv": the score in centipawns with mates as
 // XBOARD_MATE + moves (negative when mated), the time in centiseconds, the pv on the same line.
+// While pondering the pv starts with the opponent's move it assumes: the front end reads the line
+// from the position it shows, where that move is still to be played.
 void xboard_line(FILE* stream, int depth, int score, double seconds) {
   const int moves = mate_moves(score);
   const int shown = score > MATE_THRESHOLD ? XBOARD_MATE + moves : score < -MATE_THRESHOLD ? -XBOARD_MATE + moves : score;
   std::fprintf(stream, "%d %d %lld %lld ", depth, shown, static_cast<long long>(seconds * 100 + 0.5),
                static_cast<long long>(thinking_nodes()));
+  if (frame::search_state == frame::STATE_PONDERING && limits.ponder_move.move) {
+    char text[8];
+    std::fprintf(stream, "%s ", board::move_text(limits.ponder_move, text));
+  }
   print_pv_coordinates(stream);
   std::fputs("\n", stream);
   std::fflush(stream);

@@ -117,7 +117,7 @@ int do_ponder() {
   if (!make_user_move(the_game, reply)) return PONDER_NO_MOVE;
   // The move as generated: a table move in the pv knows its squares but not its promotion piece.
   expected_move = reply;
-  // The front end is told which move the thinking lines that follow assume.
+  // The front end is told which move the thinking lines that follow assume; they start with it too.
   if (frame::flag(frame::FLAG_XBOARD)) {
     char text[6];
     std::printf("Hint: %s\n", board::move_text(expected_move, text));
@@ -129,6 +129,7 @@ int do_ponder() {
   limits.moves_made = moves_since_setup();
   limits.depth = frame::settings.max_depth;
   limits.ponder = true;
+  limits.ponder_move = expected_move;
   limits.infinite = false;
   search::run_search(limits, frame::STATE_PONDERING, nullptr);
   if (frame::search_state != frame::STATE_PONDERING) return PONDER_HIT;

@@ -94,8 +94,8 @@ TEST(Pondering, HitAnswersWithTheMoveFound) {
   EXPECT_EQ(e.wait_exit(), 0);
 }
 
-// The ponder search names the move it assumes before its first line, and answers bk (for the
-// position the front end sees) and hint without ending.
+// The ponder search names the move it assumes before its first line and at the head of each, and
+// answers bk (for the position the front end sees) and hint without ending.
 TEST(Pondering, HintComesFirstAndBkAndHintLeaveItRunning) {
   // Every first move of White answered by e5 in the book: whatever the engine plays, the
   // position before its expected reply is in the book, and the one after is not.
@@ -116,6 +116,12 @@ TEST(Pondering, HintComesFirstAndBkAndHintLeaveItRunning) {
   ASSERT_FALSE(reply.empty()) << first;
   ASSERT_NE(e.expect("\n", 5), "");  // the rest of the move line
   EXPECT_EQ(e.expect("\n", 5), "Hint: " + reply + "\n") << "before the first thinking line: " << e.out();
+  // Each line is read from the position the front end shows: it starts with the assumed reply.
+  const std::string line = e.expect("\n", 5);
+  std::istringstream words(line);
+  std::string depth, score, time, nodes, head;
+  words >> depth >> score >> time >> nodes >> head;
+  EXPECT_EQ(head, reply) << line;
   e.send("bk");
   e.send("hint");
   e.send("ping 4");
