@@ -65,8 +65,10 @@ int combined_history(const Search& s, const int16_t* one, const int16_t* two, co
 
 }  // namespace
 
-int quiet_history(const Search& s, int ply, const move_entry& m) {
-  return combined_history(s, continuation_row(s, ply, 1), continuation_row(s, ply, 2), m);
+HistoryRows history_rows(const Search& s, int ply) { return {continuation_row(s, ply, 1), continuation_row(s, ply, 2)}; }
+
+int quiet_history(const Search& s, const HistoryRows& rows, const move_entry& m) {
+  return combined_history(s, rows.one, rows.two, m);
 }
 
 void clear_ordering(Search& s) { std::memset(&s.ordering, 0, sizeof s.ordering); }

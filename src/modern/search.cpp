@@ -248,6 +248,7 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
   move_entry* moves = f.moves;
   const int count = generate_scored(s, p, moves, table_move, false);
   const KingSafety& safety = king_safety();
+  const HistoryRows rows = history_rows(s, p);
   int legal = 0, quiet_count = 0;
   int best = -INFINITE_SCORE;
   move_entry best_move{};
@@ -257,7 +258,7 @@ int search_node(Search& s, int alpha, int beta, int depth, bool cut_node) {
     if (excluding && same_move(m, f.excluded)) continue;
     if (root && !root_searches(s, m)) continue;
     const bool quiet = is_quiet(m);
-    const int history = quiet ? quiet_history(s, p, m) : 0;
+    const int history = quiet ? quiet_history(s, rows, m) : 0;
     const int lmr_depth = max_of(0, depth - 1 - reduction(depth, legal + 1));
     const bool may_prune = !root && best > -MATE_BOUND;
     // Moves that lose material by exchange, at shallow depth, are not searched unless they check.

@@ -37,8 +37,14 @@ constexpr int32_t BAD_CAPTURE_SCORE = -20000000;
 // By the ordering score a move was given: a killer or the counter move; a losing capture.
 inline bool is_killer_or_counter(const move_entry& m) { return m.score >= KILLER_SCORE && m.score < GOOD_CAPTURE_SCORE; }
 inline bool is_bad_capture(const move_entry& m) { return m.score < BAD_CAPTURE_SCORE / 2; }
-// The history of a quiet move of the side to move at `ply`, with its continuation histories.
-int quiet_history(const Search& s, int ply, const move_entry& m);
+// The continuation-history rows of the two moves before a node, found once for all its moves.
+struct HistoryRows {
+  const int16_t* one;  // after the last move; nullptr after a null move or at the root
+  const int16_t* two;  // after the move before it
+};
+HistoryRows history_rows(const Search& s, int ply);
+// The history of a quiet move of the side to move, with its continuation histories.
+int quiet_history(const Search& s, const HistoryRows& rows, const move_entry& m);
 // Starts fetching the bucket of a position about to be searched.
 void table_prefetch(const Table& t, Key key);
 
