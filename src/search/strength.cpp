@@ -19,7 +19,7 @@ struct Level {
 // falls linearly. From 2200 up one line is searched; MAX_ELO is the engine's full strength, the
 // clock cutting its budget at a second or two a move.
 constexpr Level LEVELS[] = {
-    {MIN_ELO, 1000, 200}, {1400, 2500, 170}, {1800, 35000, 55}, {2200, 400000, 0}, {MAX_ELO, 3000000, 0},
+    {MIN_ELO, 1000, 200}, {1400, 4000, 170}, {1800, 35000, 55}, {2200, 400000, 0}, {MAX_ELO, 3000000, 0},
 };
 constexpr int LEVEL_COUNT = int(sizeof LEVELS / sizeof LEVELS[0]);
 static_assert(LEVELS[0].elo == MIN_ELO && LEVELS[LEVEL_COUNT - 1].elo == MAX_ELO, "the levels span the range");
