@@ -10,9 +10,9 @@ off.
 
   tools/opening-starts.py GAMES.pgn [COUNT] [PLIES] [SEED] > starts.pgn
 """
-import importlib.util
 import pathlib
 import random
+import runpy
 import sys
 
 DEFAULT_COUNT = 200
@@ -23,10 +23,7 @@ DEFAULT_SEED = 1
 def load_reader():
     """The PGN move reader of epd-from-games.py, beside this file."""
     path = pathlib.Path(__file__).with_name("epd-from-games.py")
-    spec = importlib.util.spec_from_file_location("epd_from_games", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.read_games
+    return runpy.run_path(str(path))["read_games"]
 
 
 def movetext(moves):

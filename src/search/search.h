@@ -136,7 +136,8 @@ constexpr int64_t POLL_NODES = 1024;
 // The limits come from the front ends, which write the clock only through the setters (their
 // names give the unit the front end speaks); the time policy alone reads the clock (the test
 // runs and the log only print the time per move). The search reads the depth and the node
-// limit; infinite and ponder say what the search's mode says, for a search that wants them.
+// limit; infinite and ponder say what the search's mode says, for a search that wants them; the
+// XBoard thinking line reads ponder_move.
 struct Limits {
   // The clock: a time control, or else a fixed time per move.
   int32_t clock_mode;         // 1 once a time control is set ("level", a UCI clock): the budget comes from own_clock
